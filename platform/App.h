@@ -1,0 +1,48 @@
+// The application object and the start of the program.
+#pragma once
+
+#include <string>
+
+#include "platform/Types.h"
+
+class CDialog;
+
+class CWinApp {
+public:
+    CWinApp();
+    virtual ~CWinApp();
+    // Called once the toolkit is up; returning FALSE ends the program (there is no message
+    // loop of the application's own besides its dialogs').
+    virtual BOOL InitInstance();
+    CDialog* m_pMainWnd = nullptr;
+};
+
+// The one application object (the program defines it).
+CWinApp* AfxGetApp();
+
+// Starts the socket layer. FALSE when it cannot be used (tests may force a failure).
+BOOL AfxSocketInit();
+void AfxEnableControlContainer();
+
+// Application title: the program's file name without extension.
+std::string AfxGetAppName();
+
+namespace platform {
+
+// Creates the toolkit's application object for argc/argv, runs AfxGetApp()->InitInstance()
+// and returns the process exit code.
+int AppMain(int argc, char** argv);
+
+// Keeps a toolkit application alive for its scope, without running InitInstance (tests).
+class ApplicationScope {
+public:
+    ApplicationScope(int& argc, char** argv);
+    ~ApplicationScope();
+    ApplicationScope(const ApplicationScope&) = delete;
+    ApplicationScope& operator=(const ApplicationScope&) = delete;
+
+private:
+    void* m_app;
+};
+
+}  // namespace platform
