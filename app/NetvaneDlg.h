@@ -1,0 +1,96 @@
+// The main dialog: it owns the device table, the socket and the runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/DeviceTable.h"
+#include "net/NetvaneSocket.h"
+#include "platform/Dialog.h"
+#include "platform/Event.h"
+#include "protocol/DeviceInfo.h"
+
+using netvane::DEVICE_INFO;
+using netvane::MAX_DEVICES;
+
+struct COLUMN_INFO {
+    std::string Text;
+    int Width;
+};
+
+class CNetvaneDlg : public CDialog, public netvane::IDatagramSink {
+public:
+    explicit CNetvaneDlg(CDialog* pParent = nullptr);
+    ~CNetvaneDlg() override;
+
+    // Datagram intake: every datagram the socket reads.
+    void ProcessDatagram(const std::uint8_t* buffer, int length, const std::string& senderAddress,
+                         unsigned senderPort) override;
+    // (Re)opens the socket on the selected adapter; FALSE when no adapter is listed or the
+    // socket cannot be opened (the dialog then ends).
+    BOOL OpenSocket();
+    void EnableControls(BOOL bEnable);
+
+    // Device list.
+    void InitListColumns(int nListId, int nColumns, const COLUMN_INFO* pColumns);
+    void AddDeviceRow(int nIndex, const DEVICE_INFO& device);
+    void RebuildDeviceList();
+
+    // Settings panel.
+    void ShowDevice(int nIndex);
+
+    // Hidden token dump, reached from the discovery run.
+    void DumpDeviceToken(DWORD address, DWORD mask);
+
+    // Message handlers.
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnDestroy();
+    void OnPaint();
+    LRESULT OnQueryDragIcon();
+    void OnNMCustomdrawDeviceList(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBnClickedEnumerate();
+    void OnBnClickedSetIp();
+    void OnBnClickedAbout();
+    void OnNMClickDeviceList(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBnClickedIpv4Dhcp();
+    void OnBnClickedIpv4Auto();
+    void OnBnClickedIpv4Static();
+    void OnClose();
+    void OnLvnItemchangedDeviceList(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnHdnItemclickDeviceList(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnCbnSelchangeAdapter();
+    void OnBnClickedIpv4DnsAuto();
+    void OnBnClickedIpv4DnsManual();
+    void OnBnClickedIpv6Dhcp();
+    void OnBnClickedIpv6Static();
+    void OnBnClickedIpv6DnsAuto();
+    void OnBnClickedIpv6DnsManual();
+    void OnEnChangePrefixLength();
+
+    // Members, in the order the dialog has always kept them.
+    COLUMN_INFO m_Columns[4];
+    netvane::CNetvaneSocket m_Socket;
+    int m_bSocketOpen;
+
+private:
+    netvane::CDeviceTable m_Table;  // storage behind the table members below
+
+public:
+    DEVICE_INFO (&m_Devices)[MAX_DEVICES];
+    int& m_nDeviceCount;
+    std::uint8_t (&m_bSortAscending)[4];
+    HANDLE m_hAckEvent;
+    int m_nAckResult;
+    int& m_nSelected;
+    int m_bBusy;
+    HICON m_hIcon;
+    std::string m_strPrefixLength;
+
+    netvane::CDeviceTable& Table() { return m_Table; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    DECLARE_MESSAGE_MAP()
+};

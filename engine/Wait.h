@@ -1,0 +1,17 @@
+// The two ways a run waits while the window stays live: for a time, or for an event.
+#pragma once
+
+#include "platform/Event.h"
+#include "platform/Types.h"
+
+namespace netvane {
+
+// Dispatches the thread's messages until `ms` milliseconds have passed. Blocks between
+// messages instead of polling; returns at once for 0.
+void PumpMessages(DWORD ms);
+
+// Dispatches messages until `event` is signalled (WAIT_OBJECT_0) or `ms` have passed
+// (WAIT_TIMEOUT). The event is tested right after each dispatch pass.
+DWORD WaitWithPump(HANDLE event, DWORD ms);
+
+}  // namespace netvane

@@ -1,0 +1,36 @@
+// What the device list shows for a record: the four cell texts, the row colour rule and the
+// sort comparators. Pure functions over DEVICE_INFO.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "protocol/DeviceInfo.h"
+
+namespace netvane {
+
+// 8-bit names and models are shown through Windows-1252 (the usual 8-bit character set of
+// the devices' configuration tools); the result is UTF-8.
+std::string EightBitToUtf8(const std::uint8_t* text, int maxLength);
+
+std::string NameCellText(const DEVICE_INFO& device);
+std::string ModelCellText(const DEVICE_INFO& device);
+std::string MacCellText(const DEVICE_INFO& device);  // "0a-1b-2c-3d-4e-5f"
+std::string IpCellText(const DEVICE_INFO& device);   // "192.168.1.20" or "192.168.1.20 (fe80::1)"
+
+enum class RowPaint { Highlight, Grey, Green, Red, Default };
+RowPaint RowPaintFor(const DEVICE_INFO& device);
+
+int CompareNameAscending(const DEVICE_INFO& a, const DEVICE_INFO& b);
+int CompareNameDescending(const DEVICE_INFO& a, const DEVICE_INFO& b);
+int CompareModelAscending(const DEVICE_INFO& a, const DEVICE_INFO& b);
+int CompareModelDescending(const DEVICE_INFO& a, const DEVICE_INFO& b);
+int CompareMacAscending(const DEVICE_INFO& a, const DEVICE_INFO& b);
+int CompareMacDescending(const DEVICE_INFO& a, const DEVICE_INFO& b);
+int CompareIpAscending(const DEVICE_INFO& a, const DEVICE_INFO& b);
+int CompareIpDescending(const DEVICE_INFO& a, const DEVICE_INFO& b);
+
+// Sorts the first `count` records in place by column 0..3 in the given direction.
+void SortDevices(DEVICE_INFO* devices, int count, int column, bool ascending);
+
+}  // namespace netvane
