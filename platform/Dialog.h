@@ -99,7 +99,7 @@ protected:                    \
 
 #define MESSAGE_MAP_BEGIN(theClass)                                        \
     const MessageMapEntry* theClass::GetMessageMap() const {               \
-        using ThisClass = theClass;                                        \
+        using ThisClass [[maybe_unused]] = theClass;                       \
         static const MessageMapEntry s_entries[] = {
 #define MESSAGE_MAP_END()                    \
     { 0, 0, 0, nullptr }                     \

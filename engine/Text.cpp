@@ -1,0 +1,28 @@
+#include "engine/Text.h"
+
+namespace netvane {
+
+bool Utf8ToLatin1(const std::string& in, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < in.size();) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) != 0xC0 || i + 1 >= in.size())
+            return false;
+        const auto c2 = static_cast<unsigned char>(in[i + 1]);
+        if ((c2 & 0xC0) != 0x80)
+            return false;
+        const unsigned cp = ((c & 0x1Fu) << 6) | (c2 & 0x3Fu);
+        if (cp < 0x80)
+            return false;  // overlong form
+        out.push_back(static_cast<char>(cp));
+        i += 2;
+    }
+    return true;
+}
+
+}  // namespace netvane

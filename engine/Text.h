@@ -1,0 +1,12 @@
+// Text conversions shared by the runs.
+#pragma once
+
+#include <string>
+
+namespace netvane {
+
+// UTF-8 to 8-bit characters, each code point giving its byte. False when a code point is above
+// 0xFF or the UTF-8 is malformed (such text has no 8-bit form).
+bool Utf8ToLatin1(const std::string& in, std::string& out);
+
+}  // namespace netvane
