@@ -4,7 +4,9 @@
 
 namespace netvane {
 
-CDeviceTable::CDeviceTable() { std::memset(m_Devices, 0, sizeof m_Devices); }
+CDeviceTable::CDeviceTable() {
+    std::memset(m_Devices, 0, sizeof m_Devices);
+}
 
 bool CDeviceTable::IsDuplicateDevice(const std::uint8_t mac[6], const std::uint8_t ip[4]) const {
     for (int i = 0; i < m_nDeviceCount; ++i) {
@@ -21,8 +23,10 @@ void CDeviceTable::Clear() {
 }
 
 bool CDeviceTable::Select(int i) {
-    if (i < 0 || i >= m_nDeviceCount) return false;
-    for (int k = 0; k < m_nDeviceCount; ++k) m_Devices[k].Status &= ~STATUS_SELECTED;
+    if (i < 0 || i >= m_nDeviceCount)
+        return false;
+    for (int k = 0; k < m_nDeviceCount; ++k)
+        m_Devices[k].Status &= ~STATUS_SELECTED;
     m_Devices[i].Status |= STATUS_SELECTED;
     m_nSelected = i;
     return true;

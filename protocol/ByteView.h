@@ -23,19 +23,22 @@ public:
     }
 
     void copy(int offset, std::uint8_t* dst, int count) const {
-        for (int k = 0; k < count; ++k) dst[k] = byte(offset + k);
+        for (int k = 0; k < count; ++k)
+            dst[k] = byte(offset + k);
     }
 
     // 8-bit sum of `count` bytes from `offset`, with the same zero rule.
     std::uint8_t sum(int offset, int count) const {
         unsigned total = 0;
-        for (int k = 0; k < count; ++k) total += byte(offset + k);
+        for (int k = 0; k < count; ++k)
+            total += byte(offset + k);
         return static_cast<std::uint8_t>(total);
     }
 
     // The bytes from `offset` on (empty when offset is at or past the end).
     ByteView from(int offset) const {
-        if (offset < 0 || offset >= m_nLength) return ByteView(nullptr, 0);
+        if (offset < 0 || offset >= m_nLength)
+            return ByteView(nullptr, 0);
         return ByteView(m_pData + offset, m_nLength - offset);
     }
 

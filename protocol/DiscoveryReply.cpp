@@ -40,24 +40,24 @@ static_assert(IPV6_DNS2 + 16 == NAME_LENGTH, "IPv6 block ends before the name le
 
 // RSP_DISCOVER_A. The checksum is the last byte, over every byte before it.
 namespace replyA {
-constexpr int MAC = 4;              // 6 bytes
-constexpr int MODEL = 10;           // 16 bytes; also the text the token must carry
-constexpr int TOKEN = 26;           // TOKEN_SIZE bytes, scrambled
-constexpr int ACCESS = 58;          // bit 0: may be configured (Locked is its inverse)
-constexpr int IP_ADDRESS = 59;      // 4 bytes
-constexpr int SUBNET_MASK = 63;     // 4 bytes (mask before gateway in this family)
-constexpr int GATEWAY = 67;         // 4 bytes
-constexpr int DNS1 = 71;            // 4 bytes
-constexpr int DNS2 = 75;            // 4 bytes
-constexpr int IPV4_FLAGS = 79;      // bit 0 DNS automatic, bit 1 DHCP
-constexpr int IPV6_ADDRESS = 80;    // 16 bytes
-constexpr int IPV6_PREFIX = 96;     // 1 byte
-constexpr int IPV6_GATEWAY = 97;    // 16 bytes
-constexpr int IPV6_DNS1 = 113;      // 16 bytes
-constexpr int IPV6_DNS2 = 129;      // 16 bytes
-constexpr int IPV6_FLAGS = 145;     // bit 0 DNS automatic, bit 1 DHCP, bit 2 has IPv6
-constexpr int NAME_LENGTH = 146;    // L, 0-255
-constexpr int NAME_AREA = 147;      // L bytes, then the checksum
+constexpr int MAC = 4;            // 6 bytes
+constexpr int MODEL = 10;         // 16 bytes; also the text the token must carry
+constexpr int TOKEN = 26;         // TOKEN_SIZE bytes, scrambled
+constexpr int ACCESS = 58;        // bit 0: may be configured (Locked is its inverse)
+constexpr int IP_ADDRESS = 59;    // 4 bytes
+constexpr int SUBNET_MASK = 63;   // 4 bytes (mask before gateway in this family)
+constexpr int GATEWAY = 67;       // 4 bytes
+constexpr int DNS1 = 71;          // 4 bytes
+constexpr int DNS2 = 75;          // 4 bytes
+constexpr int IPV4_FLAGS = 79;    // bit 0 DNS automatic, bit 1 DHCP
+constexpr int IPV6_ADDRESS = 80;  // 16 bytes
+constexpr int IPV6_PREFIX = 96;   // 1 byte
+constexpr int IPV6_GATEWAY = 97;  // 16 bytes
+constexpr int IPV6_DNS1 = 113;    // 16 bytes
+constexpr int IPV6_DNS2 = 129;    // 16 bytes
+constexpr int IPV6_FLAGS = 145;   // bit 0 DNS automatic, bit 1 DHCP, bit 2 has IPv6
+constexpr int NAME_LENGTH = 146;  // L, 0-255
+constexpr int NAME_AREA = 147;    // L bytes, then the checksum
 constexpr std::uint8_t ACCESS_CONFIGURABLE = 0x01;
 constexpr std::uint8_t IPV4_DNS_AUTO = 0x01;
 constexpr std::uint8_t IPV4_DHCP = 0x02;
@@ -104,9 +104,11 @@ bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool isXPOrLater
                           DEVICE_INFO& out) {
     using namespace replyB;
     const ByteView view(data, length);
-    if (view.sum(0, CHECKSUM) != view.byte(CHECKSUM)) return false;
+    if (view.sum(0, CHECKSUM) != view.byte(CHECKSUM))
+        return false;
     const std::uint8_t mode = view.byte(MODE);
-    if ((mode & MODE_RESERVED) != 0) return false;
+    if ((mode & MODE_RESERVED) != 0)
+        return false;
 
     std::memset(&out, 0, sizeof out);
     view.copy(MAC, out.Mac, 6);
@@ -142,16 +144,19 @@ bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool isXPOrLater
 bool DecodeDiscoverReplyA(const std::uint8_t* data, int length, DEVICE_INFO& out) {
     using namespace replyA;
     const ByteView view(data, length);
-    if (view.length() < 1) return false;
+    if (view.length() < 1)
+        return false;
     const int last = view.length() - 1;
-    if (view.sum(0, last) != view.byte(last)) return false;
+    if (view.sum(0, last) != view.byte(last))
+        return false;
 
     // The expected text is the model field up to its first zero byte.
     char expected[17] = {};
     view.copy(MODEL, reinterpret_cast<std::uint8_t*>(expected), 16);
     std::uint8_t token[TOKEN_SIZE];
     view.copy(TOKEN, token, TOKEN_SIZE);
-    if (!DecodeDeviceToken(expected, token)) return false;
+    if (!DecodeDeviceToken(expected, token))
+        return false;
 
     std::memset(&out, 0, sizeof out);
     view.copy(MAC, out.Mac, 6);

@@ -15,7 +15,8 @@ static_assert(REQUEST_CHECKSUM + 1 == DISCOVERY_REQUEST_SIZE, "checksum closes t
 
 std::uint8_t PacketChecksum(const std::uint8_t* bytes, int count) {
     unsigned total = 0;
-    for (int i = 0; i < count; ++i) total += bytes[i];
+    for (int i = 0; i < count; ++i)
+        total += bytes[i];
     return static_cast<std::uint8_t>(total);
 }
 
@@ -29,9 +30,12 @@ void BuildDiscoveryRequest(std::uint16_t code, std::uint8_t out[DISCOVERY_REQUES
 
 bool ReadHeader(const std::uint8_t* data, int length, std::uint16_t* code) {
     const ByteView view(data, length);
-    if (view.length() < HEADER_SIZE) return false;
-    if (view.be16(HEADER_MARKER) != PACKET_MARKER) return false;
-    if (code != nullptr) *code = view.be16(HEADER_CODE);
+    if (view.length() < HEADER_SIZE)
+        return false;
+    if (view.be16(HEADER_MARKER) != PACKET_MARKER)
+        return false;
+    if (code != nullptr)
+        *code = view.be16(HEADER_CODE);
     return true;
 }
 

@@ -1,0 +1,122 @@
+#include "fuzz/FuzzEntries.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/Intake.h"
+#include "protocol/DeviceToken.h"
+
+namespace netvane::fuzz {
+
+namespace {
+
+// A broken invariant must crash, so that libFuzzer keeps the input.
+#define FUZZ_CHECK(condition) \
+    do {                      \
+        if (!(condition))     \
+            std::abort();     \
+    } while (0)
+
+std::unique_ptr<CDeviceTable> preparedTable(int count) {
+    auto table = std::make_unique<CDeviceTable>();
+    for (int i = 0; i < count; ++i) {
+        DEVICE_INFO record;
+        std::memset(&record, 0, sizeof record);
+        PreparedMac(i, record.Mac);
+        const std::uint8_t ip[4] = {10, 78, static_cast<std::uint8_t>(i >> 8),
+                                    static_cast<std::uint8_t>(i & 0xFF)};
+        std::memcpy(record.IpAddress, ip, 4);
+        record.Kind = static_cast<std::uint8_t>(i % 3);
+        table->Append(record, [](int, const DEVICE_INFO&) {});
+    }
+    table->Select(PREPARED_SELECTED);
+    return table;
+}
+
+void checkRecord(const DEVICE_INFO& r) {
+    FUZZ_CHECK(r.Status == STATUS_FOUND);
+    FUZZ_CHECK(r.Kind <= KIND_A);
+    FUZZ_CHECK(r.AutoMode <= 3);
+    FUZZ_CHECK(r.Kind != KIND_A || r.AutoMode == 0);
+    FUZZ_CHECK(r.Model[MODEL_SIZE - 1] == 0);
+    FUZZ_CHECK(r.Name[NAME_SIZE - 1] == 0);
+    // A UTF-16 name keeps its terminator inside the buffer.
+    if (r.Name[0] == 0)
+        FUZZ_CHECK(r.Name[253] == 0 && r.Name[254] == 0);
+}
+
+}  // namespace
+
+int IntakeOne(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    static const auto few = preparedTable(3);
+    static const auto full = preparedTable(MAX_DEVICES);
+    const std::uint8_t control = data[0];
+    auto table = std::make_unique<CDeviceTable>(control & INTAKE_FULL ? *full : *few);
+    if (control & INTAKE_NO_SELECTION)
+        table->m_nSelected = -1;
+
+    // The socket reads at most RECEIVE_BUFFER_SIZE bytes of a datagram.
+    const std::size_t limit = RECEIVE_BUFFER_SIZE;
+    const std::size_t received = size - 1 < limit ? size - 1 : limit;
+    const int length = static_cast<int>(received);
+    const bool isXP = control & INTAKE_XP;
+    const int before = table->m_nDeviceCount;
+    int rows = 0;
+    auto onRow = [&](int index, const DEVICE_INFO& record) {
+        ++rows;
+        FUZZ_CHECK(index == before);
+        checkRecord(record);
+    };
+    const IntakeOutcome outcome = IntakeDatagram(*table, data + 1, length, isXP, onRow);
+    switch (outcome.What) {
+        case IntakeOutcome::Added:
+            FUZZ_CHECK(rows == 1 && outcome.Index == before && outcome.AckResult == 0);
+            FUZZ_CHECK(table->m_nDeviceCount == before + 1);
+            // The same datagram again is a duplicate.
+            FUZZ_CHECK(IntakeDatagram(*table, data + 1, length, isXP, onRow).What ==
+                       IntakeOutcome::Ignored);
+            break;
+        case IntakeOutcome::Ack:
+            FUZZ_CHECK(outcome.AckResult >= -1 && outcome.AckResult <= 255);
+            FUZZ_CHECK(rows == 0 && table->m_nDeviceCount == before);
+            break;
+        case IntakeOutcome::Ignored:
+            FUZZ_CHECK(outcome.AckResult == -1);
+            FUZZ_CHECK(rows == 0 && table->m_nDeviceCount == before);
+            break;
+    }
+    FUZZ_CHECK(table->m_nDeviceCount <= MAX_DEVICES);
+    return 0;
+}
+
+int TokenOne(const std::uint8_t* data, std::size_t size) {
+    // Arbitrary token against an arbitrary expected text.
+    std::uint8_t token[TOKEN_SIZE] = {};
+    std::memcpy(token, data, size < TOKEN_SIZE ? size : TOKEN_SIZE);
+    const std::string expected =
+        size > TOKEN_SIZE ? std::string(data + TOKEN_SIZE, data + size) : std::string();
+    DecodeDeviceToken(expected.c_str(), token);
+
+    // Round trip: a made token decodes to its (cut) text unless its offset is 0 and the text's
+    // first byte does not read as offset 0.
+    if (size < 4)
+        return 0;
+    std::uint32_t seed = 0;
+    std::memcpy(&seed, data, 4);
+    const std::string text(data + 4, data + size);  // c_str() ends it at the first NUL
+    const std::string cut = std::string(text.c_str()).substr(0, TOKEN_TEXT_MAX);
+    std::uint8_t made[TOKEN_SIZE];
+    EncodeDeviceToken(text.c_str(), made, seed);
+    const int offset = (made[30] ^ TOKEN_MASK[30]) - static_cast<int>(cut.size());
+    FUZZ_CHECK(offset >= 0 && offset <= 7);
+    const bool decodable =
+        !(offset == 0 && !cut.empty() && (static_cast<std::uint8_t>(cut[0]) & 7) != 0);
+    FUZZ_CHECK(DecodeDeviceToken(cut.c_str(), made) == decodable);
+    return 0;
+}
+
+}  // namespace netvane::fuzz
