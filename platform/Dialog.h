@@ -282,7 +282,9 @@ public:
     void Invalidate(BOOL erase = TRUE);
 
     // Sends a message through the message map (as the platform does for user input).
-    // Returns TRUE when an entry handled it.
+    // Returns TRUE when an entry handled it. What no entry handles gets the default
+    // processing: BN_CLICKED of IDOK -> OnOK, of IDCANCEL -> OnCancel, WM_CLOSE ->
+    // DefaultClose, WM_SYSCOMMAND -> DefaultSysCommand.
     BOOL Dispatch(UINT message, UINT code, int id, WPARAM wParam = 0, LPARAM lParam = 0,
                   NMHDR* header = nullptr, LRESULT* result = nullptr);
 

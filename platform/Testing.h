@@ -102,6 +102,10 @@ bool ClickListRow(CDialog& dlg, int id, int row);
 bool ClickListHeader(CDialog& dlg, int id, int column);
 // Picks a system-menu command as the user would.
 void SystemMenuCommand(CDialog& dlg, UINT command);
+// Runs `fn` on the UI thread after `ms` milliseconds of real time (while a run pumps messages).
+void RunAfter(int ms, std::function<void()> fn);
+// True once EndDialog has been called on a dialog (modeless ones included), with its result.
+bool DialogEnded(CDialog& dlg, int* result);
 // Asks the window to close as the close box does.
 void CloseBox(CDialog& dlg);
 // Presses a key in the dialog ("Escape", "Return", "Alt+E", ...).
@@ -132,6 +136,8 @@ COLORREF ListRowText(CDialog& dlg, int id, int row);
 // and calls the handler instead of running a modal loop; the handler's return value is the
 // result. nullptr restores real modal loops.
 void SetModalHandler(std::function<int(CDialog&)> handler);
+// Makes AfxSocketInit fail (true) or behave normally again (false).
+void ForceSocketInitFailure(bool fail);
 // Saves a picture of the dialog as PNG.
 bool SaveScreenshot(CDialog& dlg, const std::string& path);
 // Pixel size of one dialog unit (x, y) for the dialog's font.

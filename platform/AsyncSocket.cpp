@@ -1,0 +1,507 @@
+#include "platform/AsyncSocket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <net/if.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "platform/Internal.h"
+#include "platform/Testing.h"
+#include "platform/Time.h"
+
+namespace platform {
+
+class SocketBackend {
+public:
+    explicit SocketBackend(CAsyncSocket* owner) : m_owner(owner) {}
+    virtual ~SocketBackend() = default;
+    // Each returns -1 (or false) with `err` set on failure.
+    virtual bool bindToDevice(const char* name, int& err) = 0;
+    virtual bool bind(std::uint32_t address, std::uint16_t port, int& err) = 0;
+    virtual int sendTo(const void* buf, int len, const sockaddr_in& to, int flags, int& err) = 0;
+    virtual int receiveFrom(void* buf, int len, sockaddr_in& from, int flags, int& err) = 0;
+    virtual bool setSockOpt(int level, int option, const void* value, int len, int& err) = 0;
+    virtual bool getSockName(sockaddr_in& name) const = 0;
+
+protected:
+    CAsyncSocket* m_owner;
+};
+
+namespace {
+
+// ---- Kernel sockets -----------------------------------------------------------------------
+
+class RealBackend : public SocketBackend {
+public:
+    RealBackend(CAsyncSocket* owner, int fd, bool notifyRead) : SocketBackend(owner), m_fd(fd) {
+        if (notifyRead && QCoreApplication::instance()) {
+            // Parented to the application so that a notifier whose deletion is still pending
+            // when the program ends is freed with it.
+            m_notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read,
+                                             QCoreApplication::instance());
+            CAsyncSocket* sock = m_owner;
+            QObject::connect(
+                m_notifier.data(), &QSocketNotifier::activated,
+                [sock](QSocketDescriptor, QSocketNotifier::Type) { sock->OnReceive(0); });
+        }
+    }
+    ~RealBackend() override {
+        if (m_notifier) {
+            // OnReceive may close its own socket: the notifier then still runs its signal, so
+            // it is only switched off here and deleted by the event loop.
+            m_notifier->setEnabled(false);
+            m_notifier->deleteLater();
+        }
+        ::close(m_fd);
+    }
+
+    bool bindToDevice(const char* name, int& err) override {
+        const socklen_t len = static_cast<socklen_t>(std::strlen(name));
+        if (setsockopt(m_fd, SOL_SOCKET, SO_BINDTODEVICE, name, len) != 0) {
+            err = errno;
+            return false;
+        }
+        return true;
+    }
+    bool bind(std::uint32_t address, std::uint16_t port, int& err) override {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        sa.sin_addr.s_addr = htonl(address);
+        if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+            err = errno;
+            return false;
+        }
+        return true;
+    }
+    int sendTo(const void* buf, int len, const sockaddr_in& to, int flags, int& err) override {
+        const ssize_t n = ::sendto(m_fd, buf, static_cast<size_t>(len), flags | MSG_NOSIGNAL,
+                                   reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        if (n < 0) {
+            err = errno;
+            return SOCKET_ERROR;
+        }
+        return static_cast<int>(n);
+    }
+    int receiveFrom(void* buf, int len, sockaddr_in& from, int flags, int& err) override {
+        socklen_t fromLen = sizeof from;
+        // MSG_TRUNC makes the kernel report the datagram's real length, so that a datagram
+        // longer than the buffer is recognised (and dropped whole) instead of cut short.
+        const ssize_t n = ::recvfrom(m_fd, buf, static_cast<size_t>(len < 0 ? 0 : len),
+                                     flags | MSG_TRUNC | MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLen);
+        if (n < 0) {
+            err = errno;
+            return SOCKET_ERROR;
+        }
+        if (n > len) {
+            err = EMSGSIZE;
+            return SOCKET_ERROR;
+        }
+        return static_cast<int>(n);
+    }
+    bool setSockOpt(int level, int option, const void* value, int len, int& err) override {
+        if (setsockopt(m_fd, level, option, value, static_cast<socklen_t>(len)) != 0) {
+            err = errno;
+            return false;
+        }
+        return true;
+    }
+    bool getSockName(sockaddr_in& name) const override {
+        socklen_t len = sizeof name;
+        return getsockname(m_fd, reinterpret_cast<sockaddr*>(&name), &len) == 0;
+    }
+
+private:
+    int m_fd;
+    QPointer<QSocketNotifier> m_notifier;
+};
+
+}  // namespace
+
+// ---- The in-memory network ------------------------------------------------------------------
+
+class VirtualBackend;
+
+}  // namespace platform
+
+struct platform::testing::VirtualNetwork::Impl {
+    VirtualNetwork* self = nullptr;
+    std::map<std::string, std::uint32_t> interfaces;
+    PeerHandler peer;
+    std::uint16_t nextPort = 50000;
+    std::uint64_t nextSerial = 1;
+    std::vector<VirtualBackend*> sockets;
+
+    VirtualBackend* find(std::uint64_t serial) const;
+    void record(const SentDatagram& d) { self->m_sent.push_back(d); }
+};
+
+namespace platform {
+
+class VirtualBackend : public SocketBackend {
+public:
+    VirtualBackend(CAsyncSocket* owner, testing::VirtualNetwork::Impl* net)
+        : SocketBackend(owner), m_net(net), m_serial(net->nextSerial++) {
+        net->sockets.push_back(this);
+    }
+    ~VirtualBackend() override { detach(); }
+
+    void detach() {
+        if (!m_net)
+            return;
+        auto& list = m_net->sockets;
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (*it == this) {
+                list.erase(it);
+                break;
+            }
+        }
+        m_net = nullptr;
+    }
+
+    bool bindToDevice(const char* name, int& err) override {
+        if (!m_net || m_bound) {
+            err = EINVAL;
+            return false;
+        }
+        auto it = m_net->interfaces.find(name);
+        if (it == m_net->interfaces.end()) {
+            err = ENODEV;
+            return false;
+        }
+        m_device = name;
+        m_deviceAddress = it->second;
+        return true;
+    }
+    bool bind(std::uint32_t address, std::uint16_t port, int& err) override {
+        if (!m_net || m_bound) {
+            err = EINVAL;
+            return false;
+        }
+        m_address = address == 0 && !m_device.empty() ? m_deviceAddress : address;
+        m_port = port ? port : m_net->nextPort++;
+        m_bound = true;
+        return true;
+    }
+    int sendTo(const void* buf, int len, const sockaddr_in& to, int, int& err) override {
+        if (!m_net) {
+            err = ENETDOWN;
+            return SOCKET_ERROR;
+        }
+        if (!m_bound && !bind(0, 0, err))
+            return SOCKET_ERROR;
+        testing::SentDatagram d;
+        d.timeMs = GetClock()->NowMs();
+        d.from = {m_address, m_port};
+        d.to = {ntohl(to.sin_addr.s_addr), ntohs(to.sin_port)};
+        const auto* bytes = static_cast<const std::uint8_t*>(buf);
+        d.bytes.assign(bytes, bytes + (len > 0 ? len : 0));
+        m_net->record(d);
+        if (m_net->peer) {
+            // The handler may deliver, close sockets or uninstall; work on a copy.
+            auto handler = m_net->peer;
+            handler(d);
+        }
+        return len;
+    }
+    int receiveFrom(void* buf, int len, sockaddr_in& from, int, int& err) override {
+        if (m_queue.empty()) {
+            err = EWOULDBLOCK;
+            return SOCKET_ERROR;
+        }
+        Datagram d = std::move(m_queue.front());
+        m_queue.pop_front();
+        from = {};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(d.from.address);
+        from.sin_port = htons(d.from.port);
+        if (static_cast<int>(d.bytes.size()) > len) {
+            err = EMSGSIZE;
+            return SOCKET_ERROR;
+        }
+        if (!d.bytes.empty())
+            std::memcpy(buf, d.bytes.data(), d.bytes.size());
+        return static_cast<int>(d.bytes.size());
+    }
+    bool setSockOpt(int, int, const void*, int, int&) override { return true; }
+    bool getSockName(sockaddr_in& name) const override {
+        name = {};
+        name.sin_family = AF_INET;
+        name.sin_addr.s_addr = htonl(m_address);
+        name.sin_port = htons(m_port);
+        return true;
+    }
+
+    struct Datagram {
+        testing::Endpoint from;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    bool bound() const { return m_bound; }
+    std::uint16_t port() const { return m_port; }
+    std::uint64_t serial() const { return m_serial; }
+    bool hasPending() const { return !m_queue.empty(); }
+    void enqueue(Datagram d) { m_queue.push_back(std::move(d)); }
+    CAsyncSocket* owner() const { return m_owner; }
+
+private:
+    testing::VirtualNetwork::Impl* m_net;
+    std::uint64_t m_serial;
+    std::string m_device;
+    std::uint32_t m_deviceAddress = 0;
+    std::uint32_t m_address = 0;
+    std::uint16_t m_port = 0;
+    bool m_bound = false;
+    std::deque<Datagram> m_queue;
+};
+
+namespace {
+testing::VirtualNetwork* g_network = nullptr;
+}
+
+namespace internal {
+
+testing::VirtualNetwork* ActiveVirtualNetwork() {
+    return g_network;
+}
+void SetActiveVirtualNetwork(testing::VirtualNetwork* network) {
+    g_network = network;
+}
+
+bool DeliverVirtualDatagrams() {
+    if (!g_network)
+        return false;
+    testing::VirtualNetwork::Impl* net = g_network->impl();
+    std::vector<std::uint64_t> ready;
+    for (VirtualBackend* s : net->sockets) {
+        if (s->hasPending())
+            ready.push_back(s->serial());
+    }
+    bool any = false;
+    for (std::uint64_t serial : ready) {
+        // An earlier OnReceive may have closed this socket or removed the network.
+        if (g_network == nullptr || g_network->impl() != net)
+            break;
+        VirtualBackend* s = net->find(serial);
+        if (!s || !s->hasPending())
+            continue;
+        any = true;
+        s->owner()->OnReceive(0);
+    }
+    return any;
+}
+
+}  // namespace internal
+
+namespace testing {
+
+VirtualNetwork::VirtualNetwork() : m_impl(new Impl) {
+    m_impl->self = this;
+}
+
+VirtualNetwork::~VirtualNetwork() {
+    Uninstall();
+    while (!m_impl->sockets.empty())
+        m_impl->sockets.front()->detach();
+    delete m_impl;
+}
+
+void VirtualNetwork::Install() {
+    internal::SetActiveVirtualNetwork(this);
+}
+
+void VirtualNetwork::Uninstall() {
+    if (internal::ActiveVirtualNetwork() == this)
+        internal::SetActiveVirtualNetwork(nullptr);
+}
+
+void VirtualNetwork::SetInterface(const std::string& name, std::uint32_t address) {
+    m_impl->interfaces[name] = address;
+}
+
+void VirtualNetwork::SetPeerHandler(PeerHandler handler) {
+    m_impl->peer = std::move(handler);
+}
+
+void VirtualNetwork::Deliver(const Endpoint& from, const Endpoint& to,
+                             std::vector<std::uint8_t> bytes) {
+    for (VirtualBackend* s : m_impl->sockets) {
+        if (s->bound() && s->port() == to.port)
+            s->enqueue({from, bytes});
+    }
+}
+
+int VirtualNetwork::OpenSocketCount() const {
+    return static_cast<int>(m_impl->sockets.size());
+}
+
+std::vector<std::uint16_t> VirtualNetwork::OpenPorts() const {
+    std::vector<std::uint16_t> ports;
+    for (VirtualBackend* s : m_impl->sockets) {
+        if (s->bound())
+            ports.push_back(s->port());
+    }
+    return ports;
+}
+
+}  // namespace testing
+}  // namespace platform
+
+platform::VirtualBackend* platform::testing::VirtualNetwork::Impl::find(
+    std::uint64_t serial) const {
+    for (VirtualBackend* s : sockets) {
+        if (s->serial() == serial)
+            return s;
+    }
+    return nullptr;
+}
+
+// ---- CAsyncSocket -----------------------------------------------------------------------------
+
+namespace {
+
+bool parseAddress(const char* text, std::uint32_t& address) {
+    if (!text || !*text) {
+        address = INADDR_ANY;
+        return true;
+    }
+    in_addr a{};
+    if (inet_pton(AF_INET, text, &a) != 1)
+        return false;
+    address = ntohl(a.s_addr);
+    return true;
+}
+
+}  // namespace
+
+CAsyncSocket::CAsyncSocket() = default;
+
+CAsyncSocket::~CAsyncSocket() {
+    Close();
+}
+
+BOOL CAsyncSocket::Create(UINT port, int type, long events, const char* address) {
+    if (!Socket(type, events))
+        return FALSE;
+    if (!Bind(port, address)) {
+        const int err = m_lastError;
+        Close();
+        m_lastError = err;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CAsyncSocket::Socket(int type, long events) {
+    Close();
+    if (platform::testing::VirtualNetwork* net = platform::internal::ActiveVirtualNetwork()) {
+        if (type != SOCK_DGRAM) {
+            m_lastError = EPROTONOSUPPORT;
+            return FALSE;
+        }
+        m_backend = std::make_unique<platform::VirtualBackend>(this, net->impl());
+        return TRUE;
+    }
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        m_lastError = errno;
+        return FALSE;
+    }
+    m_backend = std::make_unique<platform::RealBackend>(this, fd, (events & FD_READ) != 0);
+    return TRUE;
+}
+
+BOOL CAsyncSocket::BindToDevice(const char* interfaceName) {
+    if (!m_backend || !interfaceName)
+        return FALSE;
+    return m_backend->bindToDevice(interfaceName, m_lastError) ? TRUE : FALSE;
+}
+
+BOOL CAsyncSocket::Bind(UINT port, const char* address) {
+    if (!m_backend)
+        return FALSE;
+    std::uint32_t a = 0;
+    if (!parseAddress(address, a) || port > 0xFFFF) {
+        m_lastError = EINVAL;
+        return FALSE;
+    }
+    return m_backend->bind(a, static_cast<std::uint16_t>(port), m_lastError) ? TRUE : FALSE;
+}
+
+void CAsyncSocket::Close() {
+    m_backend.reset();
+}
+
+bool CAsyncSocket::IsOpen() const {
+    return m_backend != nullptr;
+}
+
+int CAsyncSocket::SendTo(const void* buf, int len, const sockaddr* to, int toLen, int flags) {
+    if (!m_backend)
+        return SOCKET_ERROR;
+    if (!to || toLen < static_cast<int>(sizeof(sockaddr_in)) || to->sa_family != AF_INET) {
+        m_lastError = EINVAL;
+        return SOCKET_ERROR;
+    }
+    sockaddr_in sa;
+    std::memcpy(&sa, to, sizeof sa);
+    return m_backend->sendTo(buf, len, sa, flags, m_lastError);
+}
+
+int CAsyncSocket::SendTo(const void* buf, int len, UINT port, const char* address, int flags) {
+    if (!m_backend)
+        return SOCKET_ERROR;
+    std::uint32_t a = INADDR_BROADCAST;  // no address: the limited broadcast
+    if (address && *address && !parseAddress(address, a)) {
+        m_lastError = EINVAL;
+        return SOCKET_ERROR;
+    }
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(a);
+    return m_backend->sendTo(buf, len, sa, flags, m_lastError);
+}
+
+int CAsyncSocket::ReceiveFrom(void* buf, int len, std::string& address, UINT& port, int flags) {
+    if (!m_backend)
+        return SOCKET_ERROR;
+    sockaddr_in from{};
+    const int n = m_backend->receiveFrom(buf, len, from, flags, m_lastError);
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+    address = text;
+    port = ntohs(from.sin_port);
+    return n;
+}
+
+BOOL CAsyncSocket::SetSockOpt(int option, const void* value, int valueLen, int level) {
+    if (!m_backend)
+        return FALSE;
+    return m_backend->setSockOpt(level, option, value, valueLen, m_lastError) ? TRUE : FALSE;
+}
+
+BOOL CAsyncSocket::GetSockName(std::string& address, UINT& port) const {
+    if (!m_backend)
+        return FALSE;
+    sockaddr_in name{};
+    if (!m_backend->getSockName(name))
+        return FALSE;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &name.sin_addr, text, sizeof text);
+    address = text;
+    port = ntohs(name.sin_port);
+    return TRUE;
+}
+
+void CAsyncSocket::OnReceive(int /*errorCode*/) {}

@@ -1,0 +1,46 @@
+#include "platform/Time.h"
+
+#include <chrono>
+
+#include "platform/Internal.h"
+
+namespace platform {
+
+namespace {
+
+class SteadyClock : public IClock {
+public:
+    std::uint64_t NowMs() override {
+        using namespace std::chrono;
+        return static_cast<std::uint64_t>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+};
+
+SteadyClock g_steady;
+IClock* g_clock = &g_steady;
+testing::VirtualClock* g_virtualClock = nullptr;
+
+}  // namespace
+
+void SetClock(IClock* clock) {
+    g_clock = clock ? clock : &g_steady;
+}
+IClock* GetClock() {
+    return g_clock;
+}
+
+namespace internal {
+testing::VirtualClock* ActiveVirtualClock() {
+    return g_virtualClock;
+}
+void SetActiveVirtualClock(testing::VirtualClock* clock) {
+    g_virtualClock = clock;
+}
+}  // namespace internal
+
+}  // namespace platform
+
+DWORD GetTickCount() {
+    return static_cast<DWORD>(platform::GetClock()->NowMs() & 0xFFFFFFFFu);
+}
