@@ -478,9 +478,14 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
     m_window->setSizeGripEnabled(false);
 
     // A dialog unit is a quarter of the font's average character width across and an eighth
-    // of its height down.
+    // of its height down. The average is taken over the 52 letters, rounded to whole pixels,
+    // as dialog layouts expect; the font's declared average is narrower for many fonts and
+    // would clip the texts.
     const QFontMetrics fm(m_window->font());
-    m_duX = fm.averageCharWidth() / 4.0;
+    const int letters = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int averageWidth = std::max(1, (letters / 26 + 1) / 2);
+    m_duX = averageWidth / 4.0;
     m_duY = fm.height() / 8.0;
     m_window->setFixedSize(px(t.w), py(t.h));
 
@@ -532,6 +537,8 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
             case CtrlKind::Radio: {
                 auto* radio = new RadioButton(text, m_window);
                 radio->setAutoExclusive(false);
+                // Opaque, so that a group box line behind a radio caption is hidden.
+                radio->setAutoFillBackground(true);
                 QObject::connect(radio, &QAbstractButton::clicked,
                                  [this, id](bool) { UserCheckRadio(id); });
                 radio->onArrow = [this, id](bool forward) { MoveInRadioGroup(id, forward); };
