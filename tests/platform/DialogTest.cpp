@@ -559,6 +559,23 @@ TEST_F(DialogTest, DoModalRunsInitHandlerAndDestroy) {
     }
 }
 
+TEST_F(DialogTest, RealModalLoopsNestAndEndOnEndDialog) {
+    // The outer dialog's Enumerate handler is not in play here: the inner dialog is opened
+    // from a timer while the outer one runs its own loop, and each is ended by a click.
+    TestDlg outer;
+    TestDlg inner;
+    intptr_t innerResult = -1;
+    pt::RunAfter(10, [&] {
+        pt::RunAfter(10, [&] { pt::PressKey(inner, "Escape"); });
+        innerResult = inner.DoModal();
+        pt::Click(outer, IDOK);
+    });
+    EXPECT_EQ(IDOK, outer.DoModal());
+    EXPECT_EQ(IDCANCEL, innerResult);
+    EXPECT_EQ((std::vector<std::string>{"init", "destroy"}), inner.log);
+    EXPECT_EQ((std::vector<std::string>{"init", "destroy"}), outer.log);
+}
+
 TEST_F(DialogTest, MessageBoxHandlerSeesTextTitleAndIcon) {
     std::vector<platform::MessageBoxInfo> boxes;
     platform::SetMessageBoxHandler([&boxes](const platform::MessageBoxInfo& info) {
