@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build test format demo clean
+.PHONY: all deps build test format demo package clean
 
 all: build
 
@@ -24,6 +24,10 @@ format:
 
 demo: build
 	bash scripts/demo.sh
+
+# The Debian package, netvane_<version>_<arch>.deb, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

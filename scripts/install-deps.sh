@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 tcpdump xvfb xdotool
+  dpkg-dev lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
