@@ -1,6 +1,8 @@
 #include "platform/Dialog.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -377,6 +379,77 @@ QString IpAddressEdit::text() const {
         .arg(a & 0xFF);
 }
 
+void IpAddressEdit::setAccessibleNames(const QString& name) {
+    setAccessibleName(name);
+    for (int i = 0; i < 4; ++i)
+        m_fields[i]->setAccessibleName(QStringLiteral("%1 field %2").arg(name).arg(i + 1));
+}
+
+namespace {
+
+// The address control is a group of four fields to assistive tools; its value is the
+// dotted address, or nothing while it is blank.
+class AccessibleIpAddress : public QAccessibleWidget {
+public:
+    explicit AccessibleIpAddress(IpAddressEdit* w) : QAccessibleWidget(w, QAccessible::Grouping) {}
+    QString text(QAccessible::Text t) const override {
+        const auto* ip = static_cast<const IpAddressEdit*>(widget());
+        if (t == QAccessible::Value)
+            return ip->isBlank() ? QString() : ip->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// Our radio buttons keep their groups themselves rather than by the toolkit's exclusive
+// groups, which the toolkit would report as check boxes: they say they are radio buttons.
+class AccessibleRadio : public QAccessibleWidget {
+public:
+    explicit AccessibleRadio(RadioButton* w) : QAccessibleWidget(w, QAccessible::RadioButton) {}
+    QAccessible::State state() const override {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.checkable = true;
+        st.checked = radio()->isChecked();
+        return st;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && radio()->accessibleName().isEmpty()) {
+            QString name = radio()->text();
+            name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            return name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && radio()->isEnabled())
+            radio()->click();  // as a click does: checks it, clears the group, notifies
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    RadioButton* radio() const { return static_cast<RadioButton*>(widget()); }
+};
+
+QAccessibleInterface* accessibleFactory(const QString&, QObject* object) {
+    if (auto* ip = dynamic_cast<IpAddressEdit*>(object))
+        return new AccessibleIpAddress(ip);
+    if (auto* radio = dynamic_cast<RadioButton*>(object))
+        return new AccessibleRadio(radio);
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibleFactory() {
+    static bool installed = false;
+    if (!installed)
+        QAccessible::installFactory(accessibleFactory);
+    installed = true;
+}
+
 // ---- RadioButton, DialogWindow ----------------------------------------------------------------
 
 void RadioButton::keyPressEvent(QKeyEvent* event) {
@@ -413,6 +486,14 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
         m_impl->EscapePressed();
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // A push button with the focus has taken its own Enter already; from anywhere else
+        // Enter presses the template's default button.
+        event->accept();
+        m_impl->EnterPressed();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -431,6 +512,10 @@ void DialogWindow::paintEvent(QPaintEvent* event) {
 
 DialogImpl::~DialogImpl() {
     DestroyWidgets();
+}
+
+int DialogImpl::ColumnPixels(int width) const {
+    return qRound(width * m_duX / kReferenceUnitX);
 }
 
 int DialogImpl::px(double dluX) const {
@@ -466,6 +551,8 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
         return false;
     const res::DialogTemplate& t = *m_tpl;
     ++m_muted;
+    // Before any control exists: the toolkit may ask for a control's interface as it is made.
+    InstallAccessibleFactory();
 
     m_hasSysMenu = (t.style & res::DS_SYSMENU) != 0;
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -476,18 +563,6 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
     m_window = new DialogWindow(this, ownerWindow, flags);
     m_window->setWindowTitle(qs(t.caption));
     m_window->setSizeGripEnabled(false);
-
-    // A dialog unit is a quarter of the font's average character width across and an eighth
-    // of its height down. The average is taken over the 52 letters, rounded to whole pixels,
-    // as dialog layouts expect; the font's declared average is narrower for many fonts and
-    // would clip the texts.
-    const QFontMetrics fm(m_window->font());
-    const int letters = fm.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    const int averageWidth = std::max(1, (letters / 26 + 1) / 2);
-    m_duX = averageWidth / 4.0;
-    m_duY = fm.height() / 8.0;
-    m_window->setFixedSize(px(t.w), py(t.h));
 
     int group = -1;
     int groupCount = 0;
@@ -600,21 +675,6 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
         }
         previousWasRadio = item.kind == CtrlKind::Radio;
 
-        // Geometry: later controls lie above earlier ones, as they are created later.
-        int x0 = px(item.x), y0 = py(item.y);
-        int width = std::max(1, px(item.x + item.w) - x0);
-        int height = std::max(1, py(item.y + item.h) - y0);
-        if (item.kind == CtrlKind::Combo)
-            height = w->sizeHint().height();  // the closed box
-        if (item.kind == CtrlKind::Icon) {
-            const QPixmap pm = static_cast<QLabel*>(w)->pixmap();
-            if (!pm.isNull()) {
-                width = std::max(width, pm.width());
-                height = std::max(height, pm.height());
-            }
-        }
-        w->setGeometry(x0, y0, width, height);
-
         switch (item.kind) {
             case CtrlKind::Static:
             case CtrlKind::Progress:
@@ -638,6 +698,13 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
         c.widget = w;
         m_controls.push_back(c);
     }
+
+    // Dialog units from the dialog's font, then the geometry of every control.
+    ComputeDialogUnits();
+    m_window->setFixedSize(px(t.w), py(t.h));
+    for (int i = 0; i < t.itemCount; ++i)
+        PlaceControl(i);
+    SetUpAccessibility();
 
     // Initialisation data of the template: combo box items, with no selection.
     for (int i = 0; i < t.comboInitCount; ++i) {
@@ -696,6 +763,188 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
     m_result = 0;
     --m_muted;
     return true;
+}
+
+namespace {
+
+// A caption as a person reads it: without the mnemonic marks ("&&" is a literal '&') and
+// without the blanks that only space it from its neighbour.
+QString plainCaption(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+                out += text[++i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out.trimmed();
+}
+
+bool hasCaption(CtrlKind kind) {
+    switch (kind) {
+        case CtrlKind::Static:
+        case CtrlKind::GroupBox:
+        case CtrlKind::Radio:
+        case CtrlKind::Button:
+        case CtrlKind::DefButton:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool contains(const res::DialogItem& outer, const res::DialogItem& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Dialog units from the right edge of `item` that its caption may take as well: up to the next
+// control on the same line, the inside of the group box around it, or the dialog's edge.
+double roomToTheRight(const res::DialogTemplate& t, int index) {
+    const res::DialogItem& r = t.items[index];
+    double limit = t.w - 2;
+    for (int j = 0; j < t.itemCount; ++j) {
+        const res::DialogItem& o = t.items[j];
+        if (j == index)
+            continue;
+        if (o.kind == CtrlKind::GroupBox && contains(o, r)) {
+            limit = std::min<double>(limit, o.x + o.w - 3);
+            continue;
+        }
+        const bool sameLine = r.y < o.y + o.h && o.y < r.y + r.h;
+        if (sameLine && o.x > r.x)
+            limit = std::min<double>(limit, o.x - 1);
+    }
+    return std::max<double>(r.w, limit - r.x);
+}
+
+}  // namespace
+
+int DialogImpl::CaptionWidth(int index) const {
+    const res::DialogItem& item = m_tpl->items[index];
+    QWidget* w = m_controls[index].widget;
+    const QFontMetrics fm(w->font());
+    switch (item.kind) {
+        case CtrlKind::Static:
+            if (item.h >= 16)
+                return 0;  // a text that wraps
+            return fm.horizontalAdvance(static_cast<QLabel*>(w)->text().trimmed()) + 1;
+        case CtrlKind::Radio:
+            return w->sizeHint().width();
+        case CtrlKind::GroupBox:
+            return static_cast<QGroupBox*>(w)->title().isEmpty() ? 0 : w->minimumSizeHint().width();
+        case CtrlKind::Button:
+        case CtrlKind::DefButton: {
+            const QStyle* style = w->style();
+            return fm.horizontalAdvance(plainCaption(static_cast<QPushButton*>(w)->text())) +
+                   2 * style->pixelMetric(QStyle::PM_ButtonMargin) +
+                   2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        }
+        default:
+            return 0;
+    }
+}
+
+void DialogImpl::ComputeDialogUnits() {
+    const res::DialogTemplate& t = *m_tpl;
+    // A dialog unit is a quarter of the font's average character width across and an eighth
+    // of its height down. The average is taken over the 52 letters, rounded to whole pixels,
+    // as dialog layouts expect; the font's declared average is narrower for many fonts and
+    // would clip the texts. The dialog's font is the application's, so a larger desktop font
+    // makes a larger dialog.
+    const QFontMetrics fm(m_window->font());
+    const int letters = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int averageWidth = std::max(1, (letters / 26 + 1) / 2);
+    m_duX = averageWidth / 4.0;
+    m_duY = fm.height() / 8.0;
+    // Templates are drawn for a narrow font. Where this font's captions would not fit, every
+    // horizontal dialog unit grows alike, so the dialog keeps its proportions: a caption may
+    // use the free room to its right, and the units grow until the widest caption fits there.
+    for (int i = 0; i < t.itemCount; ++i) {
+        const int need = CaptionWidth(i);
+        if (need > 0)
+            m_duX = std::max(m_duX, need / roomToTheRight(t, i));
+    }
+}
+
+void DialogImpl::PlaceControl(int index) {
+    const res::DialogItem& item = m_tpl->items[index];
+    QWidget* w = m_controls[index].widget;
+    // Later controls lie above earlier ones, as they are created later.
+    const int x0 = px(item.x), y0 = py(item.y);
+    int width = std::max(1, px(item.x + item.w) - x0);
+    int height = std::max(1, py(item.y + item.h) - y0);
+    // A caption wider than its box takes the room beside it (found when the units were set).
+    if (hasCaption(item.kind) && item.kind != CtrlKind::GroupBox) {
+        const int need = CaptionWidth(index);
+        if (need > width)
+            width = std::min(need, px(item.x + roomToTheRight(*m_tpl, index)) - x0);
+    }
+    if (item.kind == CtrlKind::Combo)
+        height = w->sizeHint().height();  // the closed box
+    if (item.kind == CtrlKind::Icon) {
+        const QPixmap pm = static_cast<QLabel*>(w)->pixmap();
+        if (!pm.isNull()) {
+            width = std::max(width, pm.width());
+            height = std::max(height, pm.height());
+        }
+    }
+    w->setGeometry(x0, y0, width, height);
+}
+
+void DialogImpl::SetUpAccessibility() {
+    // Screen readers name a control by its caption: buttons, radio buttons, static texts and
+    // group boxes say their own text (the toolkit drops the '&' of a mnemonic). A control
+    // without a caption of its own (list, combo box, edit, IP address control) is named by its
+    // label, and its label is the static text that comes right before it in the template, so
+    // right before it in the tab order: the rule dialog layouts are written for. The label
+    // also becomes the control's buddy, which assistive tools see as "labelled by".
+    const res::DialogTemplate& t = *m_tpl;
+    for (int i = 0; i < t.itemCount; ++i) {
+        const res::DialogItem& item = t.items[i];
+        Control& c = m_controls[i];
+        if (hasCaption(item.kind)) {
+            // A group box without a title is titled by the radio button on its top edge.
+            if (item.kind == CtrlKind::GroupBox && !*item.text) {
+                for (int j = 0; j < t.itemCount; ++j) {
+                    const res::DialogItem& o = t.items[j];
+                    const bool onTopEdge = o.y <= item.y && item.y < o.y + o.h;
+                    if (o.kind == CtrlKind::Radio && onTopEdge && o.x >= item.x &&
+                        o.x < item.x + item.w)
+                        c.widget->setAccessibleName(plainCaption(qs(o.text)));
+                }
+            }
+            continue;
+        }
+        QString name;
+        if (i > 0 && t.items[i - 1].kind == CtrlKind::Static) {
+            auto* label = static_cast<QLabel*>(m_controls[i - 1].widget);
+            label->setBuddy(c.widget);
+            name = plainCaption(label->text());
+        } else {
+            switch (item.kind) {
+                case CtrlKind::Progress:
+                    name = QStringLiteral("Progress");
+                    break;
+                case CtrlKind::ListView:
+                    name = QStringLiteral("List");
+                    break;
+                default:
+                    break;
+            }
+        }
+        SetAccessibleName(c, name);
+    }
+}
+
+void DialogImpl::SetAccessibleName(Control& c, const QString& name) {
+    if (c.kind == CtrlKind::IpAddress)
+        static_cast<IpAddressEdit*>(c.widget)->setAccessibleNames(name);
+    else
+        c.widget->setAccessibleName(name);
 }
 
 void DialogImpl::DestroyWidgets() {
@@ -833,6 +1082,19 @@ void DialogImpl::CloseRequested() {
         m_owner->Dispatch(WM_CLOSE, 0, 0);
 }
 
+void DialogImpl::EnterPressed() {
+    if (!m_window)
+        return;
+    for (const Control& c : m_controls) {
+        if (c.kind == CtrlKind::DefButton) {
+            if (c.widget->isEnabled() && !c.widget->isHidden())
+                static_cast<QPushButton*>(c.widget)->click();
+            return;
+        }
+    }
+    Command(BN_CLICKED, IDOK);  // no default button: the OK command all the same
+}
+
 void DialogImpl::EscapePressed() {
     if (m_window)
         m_owner->OnCancel();
@@ -878,9 +1140,16 @@ void DialogImpl::SetText(int id, const std::string& text) {
         return;
     const QString t = qs(text);
     switch (c->kind) {
-        case CtrlKind::Static:
-            static_cast<QLabel*>(c->widget)->setText(t);
+        case CtrlKind::Static: {
+            auto* label = static_cast<QLabel*>(c->widget);
+            label->setText(t);
+            // The control this text labels is named by it.
+            for (Control& other : m_controls) {
+                if (label->buddy() && other.widget == label->buddy())
+                    SetAccessibleName(other, plainCaption(t));
+            }
             break;
+        }
         case CtrlKind::Button:
         case CtrlKind::DefButton:
         case CtrlKind::Radio:
@@ -1455,8 +1724,9 @@ void CDialog::ListInsertColumn(int id, int column, const std::string& text, int 
         return;
     ++m_impl->m_muted;
     list->listModel()->insertColumnAt(column, QString::fromStdString(text));
-    list->header()->resizeSection(std::clamp(column, 0, list->listModel()->columnCount() - 1),
-                                  width);
+    const int at = std::clamp(column, 0, list->listModel()->columnCount() - 1);
+    list->columnWidths.insert(list->columnWidths.begin() + at, width);
+    list->header()->resizeSection(at, m_impl->ColumnPixels(width));
     --m_impl->m_muted;
 }
 
@@ -1512,7 +1782,13 @@ int CDialog::ListGetColumnWidth(int id, int column) const {
     ListView* list = listOf(m_impl.get(), id);
     if (!list || column < 0 || column >= list->listModel()->columnCount())
         return 0;
-    return list->header()->sectionSize(column);
+    // In the units the width was given in; a column the user has resized reads back in them too.
+    const int pixels = list->header()->sectionSize(column);
+    const int given =
+        column < static_cast<int>(list->columnWidths.size()) ? list->columnWidths[column] : -1;
+    if (given >= 0 && m_impl->ColumnPixels(given) == pixels)
+        return given;
+    return qRound(pixels * DialogImpl::kReferenceUnitX / m_impl->m_duX);
 }
 
 int CDialog::ListGetColumnCount(int id) const {

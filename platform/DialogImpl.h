@@ -80,6 +80,7 @@ public:
     ListModel* listModel() const { return m_model; }
     int selectionMark = -1;
     DWORD extendedStyle = 0;
+    std::vector<int> columnWidths;  // as the dialog gave them (see DialogImpl::ColumnPixels)
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -113,6 +114,8 @@ public:
     void setAddress(DWORD address);
     void clearAddress();
     QString text() const;
+    // Names the control and each of its fields ("<name> field 1" ...) for assistive tools.
+    void setAccessibleNames(const QString& name);
     QLineEdit* field(int i) const { return m_fields[i]; }
     std::function<void()> onChanged;
 
@@ -126,6 +129,8 @@ private:
 
 // An automatic radio button: a click never unchecks it; arrows move within its group.
 class RadioButton : public QRadioButton {
+    // A class of its own to the toolkit, so that accessibility finds our interface for it.
+    Q_OBJECT
 public:
     RadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
     std::function<void(bool forward)> onArrow;
@@ -190,6 +195,7 @@ public:
     void SysCommand(UINT id);
     void OpenSystemMenu(const QPoint& globalPos);
     void CloseRequested();
+    void EnterPressed();
     void EscapePressed();
     void PaintWhileMinimised();
     void FocusFirstTabStop();
@@ -199,6 +205,19 @@ public:
     std::string Text(int id) const;
     void SetEditText(Control& c, const QString& text);
     void SetLimit(Control& c, int maxChars);
+
+    // Layout from the template: the size of a dialog unit, then each control's rectangle.
+    void ComputeDialogUnits();
+    int CaptionWidth(int index) const;  // pixels a template caption needs on one line; 0: none
+    void PlaceControl(int index);
+    void SetUpAccessibility();
+    void SetAccessibleName(Control& c, const QString& name);
+
+    // List column widths come in the pixels of the narrow 8-point font that dialog layouts
+    // are drawn for, whose dialog unit is 1.5 pixels across; they grow with this dialog's unit
+    // so that a column holds the same text as there.
+    static constexpr double kReferenceUnitX = 1.5;
+    int ColumnPixels(int width) const;
 
     int px(double dluX) const;
     int py(double dluY) const;
@@ -220,6 +239,9 @@ public:
     HICON m_bigIcon = nullptr;
     HICON m_smallIcon = nullptr;
 };
+
+// Gives the toolkit's accessibility layer our own controls' interfaces (once).
+void InstallAccessibleFactory();
 
 // Installed by platform::testing::SetModalHandler.
 std::function<int(CDialog&)>& ModalHandler();

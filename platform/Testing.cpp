@@ -1,6 +1,7 @@
 #include "platform/Testing.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -343,6 +344,10 @@ ControlInfo Inspect(CDialog& dlg, int id) {
     if (c->kind == res::CtrlKind::Edit)
         info.maxLength = c->limit >= 0 ? c->limit : static_cast<QLineEdit*>(w)->maxLength();
     info.radioGroup = c->radioGroup;
+    for (int i = 0; i < static_cast<int>(d->m_controls.size()); ++i) {
+        if (&d->m_controls[i] == c)
+            info.captionWidth = d->CaptionWidth(i);
+    }
     return info;
 }
 
@@ -395,6 +400,127 @@ void DialogUnitSize(CDialog& dlg, double* x, double* y) {
         *x = d ? d->m_duX : 0;
     if (y)
         *y = d ? d->m_duY : 0;
+}
+
+double ApplicationFontPointSize() {
+    return QApplication::font().pointSizeF();
+}
+
+void SetApplicationFontPointSize(double points) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+}
+
+namespace {
+
+const Control* controlOwning(DialogImpl* d, const QObject* object) {
+    const auto* w = qobject_cast<const QWidget*>(object);
+    if (!d || !w)
+        return nullptr;
+    for (const Control& c : d->m_controls) {
+        if (c.widget == w || c.widget->isAncestorOf(w))
+            return &c;
+    }
+    return nullptr;
+}
+
+std::string roleName(QAccessible::Role role) {
+    switch (role) {
+        case QAccessible::Dialog:
+            return "dialog";
+        case QAccessible::Window:
+            return "window";
+        case QAccessible::PushButton:
+            return "push button";
+        case QAccessible::RadioButton:
+            return "radio button";
+        case QAccessible::CheckBox:
+            return "check box";
+        case QAccessible::StaticText:
+            return "label";
+        case QAccessible::EditableText:
+            return "text";
+        case QAccessible::ComboBox:
+            return "combo box";
+        case QAccessible::ProgressBar:
+            return "progress bar";
+        case QAccessible::Grouping:
+            return "grouping";
+        case QAccessible::List:
+            return "list";
+        case QAccessible::ListItem:
+            return "list item";
+        case QAccessible::Tree:
+            return "tree";
+        case QAccessible::TreeItem:
+            return "tree item";
+        case QAccessible::Table:
+            return "table";
+        case QAccessible::Cell:
+            return "cell";
+        case QAccessible::ColumnHeader:
+            return "column header";
+        case QAccessible::RowHeader:
+            return "row header";
+        case QAccessible::ScrollBar:
+            return "scroll bar";
+        case QAccessible::Graphic:
+            return "graphic";
+        case QAccessible::Client:
+            return "client";
+        default:
+            return "role " + std::to_string(static_cast<int>(role));
+    }
+}
+
+void walk(DialogImpl* d, QAccessibleInterface* node, int depth, std::vector<AccessibleNode>& out) {
+    const int n = node->childCount();
+    for (int i = 0; i < n; ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child || !child->isValid())
+            continue;
+        AccessibleNode a;
+        a.depth = depth;
+        const Control* c = controlOwning(d, child->object());
+        if (c && child->object() == c->widget)
+            a.id = c->id;
+        a.name = child->text(QAccessible::Name).toStdString();
+        a.value = child->text(QAccessible::Value).toStdString();
+        a.role = roleName(child->role());
+        const QAccessible::State st = child->state();
+        a.enabled = !st.disabled;
+        a.checked = st.checked;
+        a.checkable = st.checkable;
+        a.invisible = st.invisible;
+        a.focusable = st.focusable;
+        const auto labels = child->relations(QAccessible::Label);
+        if (!labels.isEmpty() && labels.first().first)
+            a.labelledBy = labels.first().first->text(QAccessible::Name).toStdString();
+        out.push_back(a);
+        walk(d, child, depth + 1, out);
+    }
+}
+
+}  // namespace
+
+int FocusedControl(CDialog& dlg) {
+    DialogImpl* d = dlg.impl();
+    if (!d || !d->m_window)
+        return -1;
+    const Control* c = controlOwning(d, d->m_window->focusWidget());
+    return c ? c->id : -1;
+}
+
+std::vector<AccessibleNode> AccessibleTree(CDialog& dlg) {
+    std::vector<AccessibleNode> out;
+    DialogImpl* d = dlg.impl();
+    if (!d || !d->m_window)
+        return out;
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(d->m_window);
+    if (root)
+        walk(d, root, 1, out);
+    return out;
 }
 
 }  // namespace platform::testing

@@ -21,7 +21,7 @@ public:
     ~VirtualClock() override;  // uninstalls itself if installed
     std::uint64_t NowMs() override { return m_now; }
 
-    void Install();    // SetClock(this) and virtual waiting
+    void Install();  // SetClock(this) and virtual waiting
     void Uninstall();
 
     // Runs `fn` when virtual time reaches `atMs` (absolute) or after `delayMs`.
@@ -125,6 +125,7 @@ struct ControlInfo {
     int x = 0, y = 0, w = 0, h = 0;  // pixels, relative to the dialog's client area
     int maxLength = -1;              // edits
     int radioGroup = -1;             // index of the radio group, -1 when not a radio
+    int captionWidth = 0;            // pixels the template caption needs on one line; 0: none
 };
 ControlInfo Inspect(CDialog& dlg, int id);
 // Control numbers in tab order.
@@ -142,5 +143,29 @@ void ForceSocketInitFailure(bool fail);
 bool SaveScreenshot(CDialog& dlg, const std::string& path);
 // Pixel size of one dialog unit (x, y) for the dialog's font.
 void DialogUnitSize(CDialog& dlg, double* x, double* y);
+// The application font's size in points; dialogs built afterwards use it, as they would a
+// larger or smaller desktop font.
+double ApplicationFontPointSize();
+void SetApplicationFontPointSize(double points);
+// Control number of the control that has the keyboard focus (a field of an IP address control
+// counts as the control), -1 when none of the dialog's controls has it.
+int FocusedControl(CDialog& dlg);
+
+// The dialog as assistive tools see it through the toolkit's accessibility interfaces: every
+// node of the tree below the window, depth first.
+struct AccessibleNode {
+    int depth = 0;  // 1 for the window's children
+    int id = -1;    // control number when the node is one of the template's controls
+    std::string name;
+    std::string role;  // "push button", "radio button", "label", "text", "combo box", ...
+    std::string value;
+    std::string labelledBy;  // name of the label that labels it, if any
+    bool enabled = false;
+    bool checked = false;
+    bool checkable = false;
+    bool invisible = false;
+    bool focusable = false;
+};
+std::vector<AccessibleNode> AccessibleTree(CDialog& dlg);
 
 }  // namespace platform::testing

@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 tcpdump xvfb xdotool
+  at-spi2-core python3-pyatspi dbus
   dpkg-dev lintian desktop-file-utils appstream
 )
 missing=()
