@@ -1,4 +1,5 @@
 #include "platform/AsyncSocket.h"
+#include "platform/Event.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+
+#include <poll.h>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -40,6 +43,25 @@ namespace {
 
 // ---- Kernel sockets -----------------------------------------------------------------------
 
+// Datagrams read in one dispatch pass at most. Reading what is queued in one pass, instead of one
+// datagram a pass, keeps a burst of replies from costing one repaint of the window each.
+constexpr int kMaxDatagramsPerPass = 64;
+
+// One datagram per OnReceive call, repeated while more are queued. Reading stops as soon as an
+// event has been signalled (an acknowledgement for a waiting run), so the run tests it before any
+// further datagram is taken in, and when OnReceive closed the socket.
+void readQueued(CAsyncSocket* sock, const QPointer<QSocketNotifier>& notifier, int fd) {
+    const unsigned signalsBefore = platform::EventSignalCount();
+    for (int n = 0; n < kMaxDatagramsPerPass; ++n) {
+        sock->OnReceive(0);
+        if (!notifier || !notifier->isEnabled() || platform::EventSignalCount() != signalsBefore)
+            return;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
+            return;
+    }
+}
+
 class RealBackend : public SocketBackend {
 public:
     RealBackend(CAsyncSocket* owner, int fd, bool notifyRead) : SocketBackend(owner), m_fd(fd) {
@@ -49,9 +71,11 @@ public:
             m_notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read,
                                              QCoreApplication::instance());
             CAsyncSocket* sock = m_owner;
-            QObject::connect(
-                m_notifier.data(), &QSocketNotifier::activated,
-                [sock](QSocketDescriptor, QSocketNotifier::Type) { sock->OnReceive(0); });
+            QPointer<QSocketNotifier> notifier = m_notifier;
+            QObject::connect(m_notifier.data(), &QSocketNotifier::activated,
+                             [sock, notifier, fd](QSocketDescriptor, QSocketNotifier::Type) {
+                                 readQueued(sock, notifier, fd);
+                             });
         }
     }
     ~RealBackend() override {

@@ -1,5 +1,17 @@
 #include "platform/Event.h"
 
+namespace platform {
+namespace {
+unsigned g_signals = 0;
+}
+unsigned EventSignalCount() {
+    return g_signals;
+}
+void CountEventSignal() {
+    ++g_signals;
+}
+}  // namespace platform
+
 HANDLE CreateManualResetEvent(BOOL initialState) {
     auto* event = new CManualResetEvent;
     if (initialState)

@@ -3,9 +3,19 @@
 
 #include "platform/Types.h"
 
+namespace platform {
+// How many times any event has been signalled; the socket layer stops reading further datagrams
+// in a dispatch pass once this moves, so a waiting run sees the signal before the next datagram.
+unsigned EventSignalCount();
+void CountEventSignal();
+}  // namespace platform
+
 class CManualResetEvent {
 public:
-    void Set() { m_signalled = true; }
+    void Set() {
+        m_signalled = true;
+        platform::CountEventSignal();
+    }
     void Reset() { m_signalled = false; }
     bool IsSet() const { return m_signalled; }
 
