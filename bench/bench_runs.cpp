@@ -1,0 +1,206 @@
+// Figures of the runs over a real (namespaced) network: CPU time while waiting, lateness of a
+// timer on the window thread, 256 devices answering at once, and the sweep's wall time.
+// Not a test: it prints what it measures.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/NetvaneDlg.h"
+#include "platform/App.h"
+#include "platform/MessageBox.h"
+#include "platform/Testing.h"
+#include "tests/e2e/E2eSupport.h"
+#include "tests/support/NetNs.h"
+
+using namespace netvane;
+using namespace netvane::testing;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// A 10 ms timer on the window thread that records how late each firing is.
+struct LatenessProbe {
+    std::vector<double> lateness;
+    bool running = false;
+    Clock::time_point due;
+    void Start() {
+        running = true;
+        Arm();
+    }
+    void Arm() {
+        due = Clock::now() + std::chrono::milliseconds(10);
+        platform::testing::RunAfter(10, [this] {
+            if (!running)
+                return;
+            lateness.push_back(std::max(
+                0.0, -std::chrono::duration<double, std::milli>(due - Clock::now()).count()));
+            Arm();
+        });
+    }
+    double P99() {
+        if (lateness.empty())
+            return 0;
+        std::sort(lateness.begin(), lateness.end());
+        return lateness[static_cast<std::size_t>(lateness.size() * 0.99)];
+    }
+    double Max() {
+        return lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
+    }
+};
+
+// Notes when the 256th record arrives.
+class TimedDlg : public CNetvaneDlg {
+public:
+    void ProcessDatagram(const std::uint8_t* b, int n, const std::string& a, unsigned p) override {
+        CNetvaneDlg::ProcessDatagram(b, n, a, p);
+        if (m_nDeviceCount == 1 && !first) {
+            first = true;
+            firstAt = Clock::now();
+        }
+        if (m_nDeviceCount == 256 && !full) {
+            full = true;
+            fullAt = Clock::now();
+        }
+    }
+    bool full = false, first = false;
+    Clock::time_point fullAt, firstAt;
+};
+
+std::string devicesIni(int n, const char* ack) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        char buf[256];
+        std::snprintf(
+            buf, sizeof buf,
+            "[device]\nkind = b6\nmac = 02:4e:99:00:00:%02x\nip = 10.66.0.%d\nmodel = BENCH\n"
+            "ack = %s\nrestart_delay_ms = 500\n",
+            i + 1, 10 + i, ack);
+        s += buf;
+    }
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    EnterPrivateNetworkNamespace();
+    platform::ApplicationScope app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    // With arguments, only the named parts run: idle, config, many, sweep.
+    auto want = [&](const char* part) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == part)
+                return true;
+        return false;
+    };
+    platform::SetMessageBoxHandler([](const platform::MessageBoxInfo&) { return IDOK; });
+
+    // The probes outlive every run: a firing may still be queued when a run ends.
+    LatenessProbe idleRunProbe, configRunProbe;
+    std::printf("%-62s %s\n", "figure", "value");
+    if (want("idle")) {
+        // Discovery that nobody answers: 0.9 s of passes and the 4 s closing wait.
+        PeerNetwork net("10.66.0.1/24", "10.66.0.2/24");
+        CNetvaneDlg dlg;
+        dlg.CreateModeless(TRUE);
+        LatenessProbe& probe = idleRunProbe;
+        probe.Start();
+        const double c0 = cpuSeconds();
+        const auto t0 = Clock::now();
+        dlg.OnBnClickedEnumerate();
+        const double wall = msSince(t0);
+        probe.running = false;
+        std::printf("%-62s %.3f s CPU over %.0f ms\n", "discovery nobody answers: CPU time",
+                    cpuSeconds() - c0, wall);
+        std::printf("%-62s p99 %.1f ms, max %.1f ms (%zu firings)\n",
+                    "  10 ms timer lateness during it", probe.P99(), probe.Max(),
+                    probe.lateness.size());
+    }
+    if (want("config")) {
+        // A configuration that succeeds: 12 s of progress, then the rediscovery.
+        PeerNetwork net("10.66.0.1/24", "10.66.0.2/24");
+        SimProcess sim(net, devicesIni(1, "accept"));
+        CNetvaneDlg dlg;
+        dlg.CreateModeless(TRUE);
+        dlg.SetAddress(1128, 0x0A420063);  // 10.66.0.99
+        LatenessProbe& probe = configRunProbe;
+        probe.Start();
+        const double c0 = cpuSeconds();
+        const auto t0 = Clock::now();
+        dlg.OnBnClickedSetIp();
+        const double wall = msSince(t0);
+        probe.running = false;
+        std::printf("%-62s %.3f s CPU over %.0f ms (status %s)\n",
+                    "configuration incl. 12 s progress and rediscovery: CPU time",
+                    cpuSeconds() - c0, wall,
+                    dlg.m_nDeviceCount == 1 && dlg.m_Devices[0].IpAddress[3] == 99 ? "configured"
+                                                                                   : "FAILED");
+        std::printf("%-62s p99 %.1f ms, max %.1f ms (%zu firings)\n",
+                    "  10 ms timer lateness during it", probe.P99(), probe.Max(),
+                    probe.lateness.size());
+    }
+    if (want("many")) {
+        // 256 devices answer at once, 20 broadcast runs.
+        PeerNetwork net("10.66.0.1/24", "10.66.0.2/24");
+        // Family A answers the first pass, so the first request is also the one answered.
+        SimProcess sim(net, "", "--a 256 --first-ip 10.66.1.1");
+        TimedDlg dlg;
+        dlg.CreateModeless(getenv("BENCH_HIDDEN") == nullptr);
+        int complete = 0;
+        std::vector<double> toFull, toFirst;
+        for (int run = 0; run < 20; ++run) {
+            dlg.full = dlg.first = false;
+            const auto t0 = Clock::now();
+            dlg.OnBnClickedEnumerate();
+            if (dlg.m_nDeviceCount == 256)
+                ++complete;
+            if (dlg.full)
+                toFull.push_back(
+                    std::chrono::duration<double, std::milli>(dlg.fullAt - t0).count());
+            if (dlg.first)
+                toFirst.push_back(
+                    std::chrono::duration<double, std::milli>(dlg.firstAt - t0).count());
+        }
+        std::sort(toFull.begin(), toFull.end());
+        std::sort(toFirst.begin(), toFirst.end());
+        std::printf("%-62s %d of 20\n", "256 devices at once: runs with all 256 listed", complete);
+        std::printf("%-62s %.1f ms\n", "  first request to 256th row, median",
+                    toFull.empty() ? -1.0 : toFull[toFull.size() / 2]);
+        std::printf("%-62s %.1f ms\n", "  first request to first row, median",
+                    toFirst.empty() ? -1.0 : toFirst[toFirst.size() / 2]);
+    }
+    if (want("sweep")) {
+        // A sweep of a /24 with devices answering: wall time over the 12.75 s it waits.
+        PeerNetwork net("10.66.0.1/24", "10.66.0.2/24");
+        Run("ip route add 10.67.0.0/24 dev " + net.LocalInterface());
+        net.PeerCommand("route add local 10.67.0.0/24 dev lo");
+        SimProcess sim(net, "", "--b6 3 --a 2 --first-ip 10.67.0.20");
+        CNetvaneDlg dlg;
+        dlg.CreateModeless(TRUE);
+        dlg.SetAddress(1128, 0x0A430000);  // 10.67.0.0
+        dlg.SetAddress(1131, 0);
+        const double c0 = cpuSeconds();
+        const auto t0 = Clock::now();
+        dlg.OnBnClickedEnumerate();
+        const double wall = msSince(t0);
+        std::printf("%-62s %.4f (%.0f ms, %d devices, %.2f s CPU)\n", "sweep wall time / 12.75 s",
+                    wall / 12750.0, wall, dlg.m_nDeviceCount, cpuSeconds() - c0);
+    }
+    return 0;
+}
