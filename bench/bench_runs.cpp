@@ -133,27 +133,34 @@ int main(int argc, char** argv) {
                     probe.lateness.size());
     }
     if (want("config")) {
-        // A configuration that succeeds: 12 s of progress, then the rediscovery.
+        // A configuration that succeeds: 12 s of progress, then the rediscovery. Measured twice:
+        // CPU time alone, then the timer lateness (the probe's own firings cost CPU too).
         PeerNetwork net("10.66.0.1/24", "10.66.0.2/24");
         SimProcess sim(net, devicesIni(1, "accept"));
         CNetvaneDlg dlg;
         dlg.CreateModeless(TRUE);
-        dlg.SetAddress(1128, 0x0A420063);  // 10.66.0.99
-        LatenessProbe& probe = configRunProbe;
-        probe.Start();
-        const double c0 = cpuSeconds();
-        const auto t0 = Clock::now();
-        dlg.OnBnClickedSetIp();
-        const double wall = msSince(t0);
-        probe.running = false;
-        std::printf("%-62s %.3f s CPU over %.0f ms (status %s)\n",
-                    "configuration incl. 12 s progress and rediscovery: CPU time",
-                    cpuSeconds() - c0, wall,
-                    dlg.m_nDeviceCount == 1 && dlg.m_Devices[0].IpAddress[3] == 99 ? "configured"
-                                                                                   : "FAILED");
-        std::printf("%-62s p99 %.1f ms, max %.1f ms (%zu firings)\n",
-                    "  10 ms timer lateness during it", probe.P99(), probe.Max(),
-                    probe.lateness.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::uint32_t address = pass == 0 ? 0x0A420063 : 0x0A420064;  // 10.66.0.99, .100
+            dlg.SetAddress(1128, address);
+            LatenessProbe& probe = configRunProbe;
+            if (pass == 1)
+                probe.Start();
+            const double c0 = cpuSeconds();
+            const auto t0 = Clock::now();
+            dlg.OnBnClickedSetIp();
+            const double wall = msSince(t0);
+            probe.running = false;
+            const bool ok =
+                dlg.m_nDeviceCount == 1 && dlg.m_Devices[0].IpAddress[3] == (address & 0xFF);
+            if (pass == 0)
+                std::printf("%-62s %.3f s CPU over %.0f ms (%s)\n",
+                            "configuration incl. 12 s progress and rediscovery: CPU time",
+                            cpuSeconds() - c0, wall, ok ? "configured" : "FAILED");
+            else
+                std::printf("%-62s p99 %.1f ms, max %.1f ms (%zu firings, %s)\n",
+                            "  10 ms timer lateness during another one", probe.P99(), probe.Max(),
+                            probe.lateness.size(), ok ? "configured" : "FAILED");
+        }
     }
     if (want("many")) {
         // 256 devices answer at once, 20 broadcast runs.
