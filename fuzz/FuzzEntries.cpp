@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Intake.h"
+#include "protocol/ByteView.h"
 #include "protocol/DeviceToken.h"
 
 namespace netvane::fuzz {
@@ -47,7 +48,124 @@ void checkRecord(const DEVICE_INFO& r) {
         FUZZ_CHECK(r.Name[253] == 0 && r.Name[254] == 0);
 }
 
+// A decoder must fill every byte of the record whatever it held before, so decoding into two
+// differently prefilled records gives the same bytes.
+template <class Decode>
+bool decodeTwice(Decode&& decode, DEVICE_INFO& out) {
+    DEVICE_INFO other;
+    std::memset(&out, 0x00, sizeof out);
+    std::memset(&other, 0xA5, sizeof other);
+    const bool ok = decode(out);
+    FUZZ_CHECK(decode(other) == ok);
+    if (ok)
+        FUZZ_CHECK(std::memcmp(&out, &other, sizeof out) == 0);
+    return ok;
+}
+
+void checkDecoded(const DEVICE_INFO& r) {
+    FUZZ_CHECK(r.Status == 0);
+    FUZZ_CHECK(r.DhcpEnabled <= 1 && r.Locked <= 1);
+    FUZZ_CHECK(r.Model[MODEL_SIZE - 1] == 0);
+    FUZZ_CHECK(r.Name[NAME_SIZE - 1] == 0);
+}
+
+void replyB(const std::uint8_t* data, int length, bool isXP) {
+    const ByteView view(data, length);
+    DEVICE_INFO r;
+    const bool ok = decodeTwice(
+        [&](DEVICE_INFO& out) { return DecodeDiscoverReplyB(data, length, isXP, out); }, r);
+    // Accepted exactly when the checksum of bytes 0-38 matches byte 39 and the reserved mode
+    // bits are clear (bytes past the datagram read as zero).
+    const bool expected = view.sum(0, 39) == view.byte(39) && (view.byte(22) & 0x3C) == 0;
+    FUZZ_CHECK(ok == expected);
+    if (!ok)
+        return;
+    checkDecoded(r);
+    FUZZ_CHECK(r.Kind == (length > RSP_DISCOVER_B_SHORT_SIZE && isXP ? KIND_B6 : KIND_B4));
+    FUZZ_CHECK(r.AutoMode == view.byte(22) >> 6);
+    for (int k = 0; k < 6; ++k)
+        FUZZ_CHECK(r.Mac[k] == view.byte(4 + k));
+    if (r.Kind == KIND_B4) {
+        FUZZ_CHECK(std::strcmp(reinterpret_cast<const char*>(r.Name), "N/A") == 0);
+        FUZZ_CHECK(r.Flags == 0);
+    } else {
+        FUZZ_CHECK(r.Flags == view.byte(40));
+    }
+}
+
+void replyA(const std::uint8_t* data, int length) {
+    const ByteView view(data, length);
+    DEVICE_INFO r;
+    const bool ok =
+        decodeTwice([&](DEVICE_INFO& out) { return DecodeDiscoverReplyA(data, length, out); }, r);
+    if (length < 1) {
+        FUZZ_CHECK(!ok);
+        return;
+    }
+    if (view.sum(0, length - 1) != view.byte(length - 1))
+        FUZZ_CHECK(!ok);
+    if (!ok)
+        return;
+    checkDecoded(r);
+    FUZZ_CHECK(r.Kind == KIND_A && r.AutoMode == 0);
+    FUZZ_CHECK((r.Flags & ~0x0F) == 0);
+    for (int k = 0; k < 6; ++k)
+        FUZZ_CHECK(r.Mac[k] == view.byte(4 + k));
+    // The token carried the model text: decoding it again against the stored model agrees.
+    std::uint8_t token[TOKEN_SIZE];
+    view.copy(26, token, TOKEN_SIZE);
+    FUZZ_CHECK(DecodeDeviceToken(reinterpret_cast<const char*>(r.Model), token));
+}
+
+void ack(const std::uint8_t* data, int length, bool withDevice) {
+    const ByteView view(data, length);
+    DEVICE_INFO device;
+    std::memset(&device, 0, sizeof device);
+    PreparedMac(PREPARED_SELECTED, device.Mac);
+    const AckReading reading = ReadSetIpAck(data, length, withDevice ? &device : nullptr);
+    const bool intact = length >= SETIP_ACK_SIZE && view.sum(0, 11) == view.byte(11);
+    if (!intact) {
+        FUZZ_CHECK(reading.Outcome == AckOutcome::Corrupt);
+        return;
+    }
+    bool mine = withDevice;
+    for (int k = 0; k < 6; ++k)
+        mine = mine && view.byte(4 + k) == device.Mac[k];
+    if (!mine) {
+        FUZZ_CHECK(reading.Outcome == AckOutcome::Ignored);
+        return;
+    }
+    FUZZ_CHECK(reading.Outcome == AckOutcome::Result && reading.Result == view.byte(10));
+}
+
 }  // namespace
+
+int DecodersOne(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    const std::uint8_t selector = data[0];
+    const std::size_t limit = RECEIVE_BUFFER_SIZE;
+    const int length = static_cast<int>(size - 1 < limit ? size - 1 : limit);
+    // An exact-size copy, so that a read past the received bytes is caught.
+    std::unique_ptr<std::uint8_t[]> datagram(new std::uint8_t[length > 0 ? length : 1]);
+    std::memcpy(datagram.get(), data + 1, static_cast<std::size_t>(length));
+    const std::uint8_t* bytes = length > 0 ? datagram.get() : nullptr;
+    switch (selector & 0x03) {
+        case DECODE_REPLY_B:
+            replyB(bytes, length, true);
+            break;
+        case DECODE_REPLY_B_OLDER_HOST:
+            replyB(bytes, length, false);
+            break;
+        case DECODE_REPLY_A:
+            replyA(bytes, length);
+            break;
+        default:
+            ack(bytes, length, (selector & DECODE_ACK_NO_DEVICE) == 0);
+            break;
+    }
+    return 0;
+}
 
 int IntakeOne(const std::uint8_t* data, std::size_t size) {
     if (size < 1)

@@ -15,6 +15,19 @@ int IntakeOne(const std::uint8_t* data, std::size_t size);
 // encode/decode round trip with bytes 0-3 as the seed and the text from byte 4 on.
 int TokenOne(const std::uint8_t* data, std::size_t size);
 
+// One selector byte, then one datagram for a single reader. Selector & 0x03: 0 the family-B reply
+// decoder on a host that passes IsXPOrLater, 1 the same on an older host, 2 the family-A reply
+// decoder, 3 the acknowledgement reader; for the reader, selector bit 0x04 means no device is
+// being configured, otherwise the device is prepared record 1.
+int DecodersOne(const std::uint8_t* data, std::size_t size);
+
+// Selector byte values of the decoders input.
+constexpr std::uint8_t DECODE_REPLY_B = 0;
+constexpr std::uint8_t DECODE_REPLY_B_OLDER_HOST = 1;
+constexpr std::uint8_t DECODE_REPLY_A = 2;
+constexpr std::uint8_t DECODE_ACK = 3;
+constexpr std::uint8_t DECODE_ACK_NO_DEVICE = 0x04;
+
 // Control byte values of the intake input.
 constexpr std::uint8_t INTAKE_XP = 0x01;
 constexpr std::uint8_t INTAKE_FULL = 0x02;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ constexpr int QUICK_MAX = 4096;
 const char USAGE[] =
     "Usage: netvane-sim --interface IF [--config FILE] [--b4 N] [--b6 N] [--a N]\n"
     "                   [--first-ip A.B.C.D] [--broadcast-replies] [--log]\n"
+    "                   [--loss P] [--duplicate P] [--jitter MS] [--seed N]\n"
     "\n"
     "Plays simulated network devices on the interface IF: family-B devices (kinds b4 and b6)\n"
     "on UDP port 18768, family-A devices (kind a) on UDP port 22848. Each answers discovery\n"
@@ -47,6 +49,12 @@ const char USAGE[] =
     "                       (default: the interface's IPv4 address + 1)\n"
     "  --broadcast-replies  generated devices answer by broadcast to the requester's port\n"
     "  --log                print one line per datagram taken and sent\n"
+    "  --loss P             a poor network: drop each datagram taken or sent with P percent\n"
+    "                       probability (0 to 100)\n"
+    "  --duplicate P        take or send each datagram twice with P percent probability\n"
+    "  --jitter MS          delay each datagram sent by a random 0 to MS milliseconds, so\n"
+    "                       that they may overtake one another\n"
+    "  --seed N             seed of the random choices above (default 1)\n"
     "  --help               show this help\n"
     "  --version            show the version\n"
     "\n"
@@ -94,6 +102,22 @@ bool parseCount(const std::string& v, int& out) {
     return true;
 }
 
+// A decimal number from 0 to `most` (at most five digits).
+bool parseNumber(const std::string& v, int most, int& out) {
+    if (v.empty() || v.size() > 5)
+        return false;
+    int n = 0;
+    for (char ch : v) {
+        if (ch < '0' || ch > '9')
+            return false;
+        n = n * 10 + (ch - '0');
+    }
+    if (n > most)
+        return false;
+    out = n;
+    return true;
+}
+
 // First IPv4 address of the interface, host order; false when it has none.
 bool interfaceAddress(const std::string& name, std::uint32_t& out) {
     ifaddrs* list = nullptr;
@@ -120,6 +144,23 @@ struct Options {
     std::uint32_t first = 0;
     bool broadcastReplies = false;
     bool log = false;
+    int lossPercent = 0;
+    int duplicatePercent = 0;
+    int jitterMs = 0;
+    std::uint32_t seed = 1;
+};
+
+// What a poor network does to the datagrams: loss, duplication and varying delay.
+struct Impairment {
+    int lossPercent = 0;
+    int duplicatePercent = 0;
+    int jitterMs = 0;
+    std::mt19937 random{1};
+
+    bool chance(int percent) { return percent > 0 && static_cast<int>(random() % 100) < percent; }
+    std::uint32_t jitter() {
+        return jitterMs > 0 ? random() % static_cast<std::uint32_t>(jitterMs + 1) : 0;
+    }
 };
 
 // A device's datagram waiting for its time, with the socket that sends it.
@@ -131,7 +172,8 @@ struct Pending {
 
 class Simulator {
 public:
-    Simulator(DeviceSet& devices, bool log) : m_devices(devices), m_log(log), m_start(nowMs()) {}
+    Simulator(DeviceSet& devices, bool log, const Impairment& impairment)
+        : m_devices(devices), m_log(log), m_start(nowMs()), m_impairment(impairment) {}
     ~Simulator() {
         for (int fd : {m_fdA, m_fdB}) {
             if (fd >= 0)
@@ -248,18 +290,36 @@ private:
             const std::uint16_t srcPort = ntohs(from.sin_port);
             const int length = static_cast<int>(n);
             const std::uint64_t now = nowMs();
-            std::vector<Outgoing> answers =
-                m_devices.Handle(now, data, length, src, srcPort, to, localPort);
-            if (m_log) {
-                logLine("in ", "from", src, srcPort, data, length,
-                        " to " + addressText(to) + ":" + std::to_string(localPort) + " answers " +
-                            std::to_string(answers.size()));
+            if (m_impairment.chance(m_impairment.lossPercent)) {
+                if (m_log)
+                    logLine("in ", "from", src, srcPort, data, length, " lost");
+                continue;
             }
-            for (Outgoing& o : answers) {
-                m_queue.emplace(now + o.delayMs, Pending{fd, localPort, std::move(o)});
+            const int copies = m_impairment.chance(m_impairment.duplicatePercent) ? 2 : 1;
+            for (int copy = 0; copy < copies; ++copy) {
+                std::vector<Outgoing> answers =
+                    m_devices.Handle(now, data, length, src, srcPort, to, localPort);
+                if (m_log) {
+                    logLine("in ", "from", src, srcPort, data, length,
+                            " to " + addressText(to) + ":" + std::to_string(localPort) +
+                                " answers " + std::to_string(answers.size()));
+                }
+                for (Outgoing& o : answers)
+                    queue(now, fd, localPort, std::move(o));
             }
             sendDue();
         }
+    }
+
+    // Queues a device's datagram for its time; a poor network may lose it, send it twice or
+    // hold it back a little.
+    void queue(std::uint64_t now, int fd, std::uint16_t localPort, Outgoing o) {
+        if (m_impairment.chance(m_impairment.lossPercent))
+            return;
+        if (m_impairment.chance(m_impairment.duplicatePercent))
+            m_queue.emplace(now + o.delayMs + m_impairment.jitter(), Pending{fd, localPort, o});
+        const std::uint64_t due = now + o.delayMs + m_impairment.jitter();
+        m_queue.emplace(due, Pending{fd, localPort, std::move(o)});
     }
 
     void sendDue() {
@@ -342,6 +402,7 @@ private:
     int m_fdB = -1;
     std::multimap<std::uint64_t, Pending> m_queue;  // due time -> datagram, in order
     std::set<std::uint32_t> m_foreign;              // device addresses this host does not hold
+    Impairment m_impairment;
 };
 
 }  // namespace
@@ -399,6 +460,25 @@ int main(int argc, char** argv) {
                 if (!parseCount(value, count)) {
                     return usageError(arg + ": '" + value + "' is not a count from 0 to 4096");
                 }
+            }
+        } else if (arg == "--loss" || arg == "--duplicate" || arg == "--jitter" ||
+                   arg == "--seed") {
+            if (!takeValue())
+                return usageError("option " + arg + " needs a value");
+            const int most = arg == "--jitter" ? 60000 : arg == "--seed" ? 99999 : 100;
+            int n = 0;
+            if (!parseNumber(value, most, n)) {
+                return usageError(arg + ": '" + value + "' is not a number from 0 to " +
+                                  std::to_string(most));
+            }
+            if (arg == "--loss") {
+                opt.lossPercent = n;
+            } else if (arg == "--duplicate") {
+                opt.duplicatePercent = n;
+            } else if (arg == "--jitter") {
+                opt.jitterMs = n;
+            } else {
+                opt.seed = static_cast<std::uint32_t>(n);
             }
         } else if (arg == "--broadcast-replies" || arg == "--log") {
             if (!noValue())
@@ -465,7 +545,12 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    Simulator simulator(devices, opt.log);
+    Impairment impairment;
+    impairment.lossPercent = opt.lossPercent;
+    impairment.duplicatePercent = opt.duplicatePercent;
+    impairment.jitterMs = opt.jitterMs;
+    impairment.random.seed(opt.seed);
+    Simulator simulator(devices, opt.log, impairment);
     if (!simulator.Open(opt.interfaceName))
         return 1;
     std::printf("netvane-sim: %zu devices on %s\n", devices.Devices().size(),

@@ -44,6 +44,9 @@ void replay(const char* target, int (*entry)(const std::uint8_t*, std::size_t)) 
     }
 }
 
+TEST(FuzzReplay, Decoders) {
+    replay("decoders", &fuzz::DecodersOne);
+}
 TEST(FuzzReplay, Intake) {
     replay("intake", &fuzz::IntakeOne);
 }

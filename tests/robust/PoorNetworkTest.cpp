@@ -1,0 +1,354 @@
+// A poor network: lost, duplicated and reordered datagrams. Discovery runs over a real veth
+// pair against netvane-sim, which loses, duplicates and delays datagrams with a fixed seed
+// (this kernel has no netem queueing discipline, so the devices' side plays the poor network).
+// Configuration success rates are measured on the virtual LAN with a seeded loss, where the
+// twelve seconds of a successful run cost nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "engine/Wait.h"
+#include "platform/Testing.h"
+#include "protocol/Framing.h"
+#include "protocol/SetIp.h"
+#include "tests/dialog/VirtualLan.h"
+#include "tests/e2e/E2eSupport.h"
+#include "tests/robust/RobustSupport.h"
+
+using namespace netvane;
+using namespace netvane::testing;
+
+namespace {
+
+constexpr int kDevices = 20;
+const char* kTwenty = "--b4 7 --b6 7 --a 6 --first-ip 10.77.0.101";
+
+// Rows of the table that repeat a MAC address (there must be none).
+int RepeatedMacs(CNetvaneDlg& dlg) {
+    std::set<std::string> seen;
+    int repeated = 0;
+    for (int i = 0; i < dlg.m_nDeviceCount; ++i) {
+        const auto* mac = reinterpret_cast<const char*>(dlg.m_Devices[i].Mac);
+        if (!seen.insert(std::string(mac, 6)).second)
+            ++repeated;
+    }
+    return repeated;
+}
+
+struct Tally {
+    int runs = 0;
+    int runsMissingNone = 0;
+    int missed = 0;
+};
+
+// `runs` discovery runs of the twenty devices with the simulator's poor-network options.
+Tally DiscoverRepeatedly(const std::string& impairment, int runs) {
+    PeerNetwork net("10.77.0.1/24", "10.77.0.2/24");
+    EXPECT_TRUE(net.Ok());
+    SimProcess sim(net, "", std::string(kTwenty) + " " + impairment);
+    EXPECT_TRUE(sim.Started());
+    Tally tally;
+    CNetvaneDlg dlg;
+    if (!dlg.CreateModeless())
+        return tally;
+    for (int run = 0; run < runs; ++run) {
+        if (run > 0)
+            dlg.OnBnClickedEnumerate();
+        EXPECT_EQ(0, RepeatedMacs(dlg));
+        EXPECT_LE(dlg.m_nDeviceCount, kDevices);
+        EXPECT_EQ(dlg.m_nDeviceCount, dlg.ListGetItemCount(1127));
+        ++tally.runs;
+        tally.missed += kDevices - dlg.m_nDeviceCount;
+        if (dlg.m_nDeviceCount == kDevices)
+            ++tally.runsMissingNone;
+    }
+    std::printf("[ figures  ] %s: %d runs, %d missing none, %d of %d devices missed\n",
+                impairment.c_str(), tally.runs, tally.runsMissingNone, tally.missed,
+                tally.runs * kDevices);
+    return tally;
+}
+
+TEST(PoorNetwork, FivePercentLossBothWaysMissesNoDeviceInNineteenOfTwentyRuns) {
+    const Tally t = DiscoverRepeatedly("--loss 5 --seed 5", 20);
+    EXPECT_EQ(20, t.runs);
+    EXPECT_GE(t.runsMissingNone, 19);
+}
+
+TEST(PoorNetwork, TwentyPercentLossBothWaysMissesAtMostSixPercent) {
+    const Tally t = DiscoverRepeatedly("--loss 20 --seed 20", 20);
+    EXPECT_EQ(20, t.runs);
+    EXPECT_LE(t.missed * 100, 6 * 20 * kDevices);
+}
+
+TEST(PoorNetwork, DuplicationAndReorderingGiveNoDuplicateRows) {
+    PeerNetwork net("10.77.0.1/24", "10.77.0.2/24");
+    ASSERT_TRUE(net.Ok());
+    SimProcess sim(net, "", std::string(kTwenty) + " --duplicate 50 --jitter 50 --seed 3");
+    ASSERT_TRUE(sim.Started());
+    CNetvaneDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        if (run > 0)
+            dlg.OnBnClickedEnumerate();
+        PumpMessages(200);  // late copies land between runs
+        EXPECT_EQ(kDevices, dlg.m_nDeviceCount);
+        EXPECT_EQ(0, RepeatedMacs(dlg));
+        EXPECT_EQ(kDevices, dlg.ListGetItemCount(1127));
+    }
+}
+
+// ---- Configuration over the real network: every acknowledgement comes several times ------
+
+const char* kOneDevice = R"(
+[device]
+kind = b6
+mac = 00:1a:2b:00:09:01
+ip = 10.77.0.31
+model = NV-CAM6
+name = twice
+ack = %s
+restart_delay_ms = 500
+)";
+
+std::string OneDevice(const char* ack) {
+    char text[512];
+    std::snprintf(text, sizeof text, kOneDevice, ack);
+    return text;
+}
+
+Bytes AckFrom(const std::uint8_t mac[6], std::uint8_t result) {
+    Bytes a = {0xFF, 0xFF, 0xC9, 0xD0};
+    a.insert(a.end(), mac, mac + 6);
+    a.push_back(result);
+    a.push_back(PacketChecksum(a.data(), 11));
+    return a;
+}
+
+class DuplicatedAcks : public ::testing::Test {
+protected:
+    void Start(const char* ack) {
+        ASSERT_TRUE(net.Ok());
+        sim = std::make_unique<SimProcess>(net, OneDevice(ack),
+                                           "--duplicate 100 --jitter 50 --seed 9");
+        ASSERT_TRUE(sim->Started());
+        ASSERT_TRUE(peer.Ok());
+        ASSERT_TRUE(dlg.CreateModeless());
+        ASSERT_EQ(1, dlg.m_nDeviceCount);
+        ASSERT_EQ(0, dlg.m_nSelected);
+        ASSERT_TRUE(platform::testing::Click(dlg, 1132));  // obtain an address automatically
+    }
+    // Sends from the devices' side to the tool's port.
+    void Send(const Bytes& datagram) {
+        const long taken = dlg.m_nTaken;
+        ASSERT_TRUE(peer.SendTo(datagram, "10.77.0.1", dlg.SocketPort()));
+        ASSERT_TRUE(dlg.PumpUntilTaken(taken + 1));
+    }
+
+    PeerNetwork net{"10.77.0.1/24", "10.77.0.2/24"};
+    std::unique_ptr<SimProcess> sim;
+    PeerSocket peer{net};
+    CountingDlg dlg;
+};
+
+TEST_F(DuplicatedAcks, RefusalDecidesOnceAndLateCopiesChangeNothing) {
+    Start("refuse");
+    const std::uint8_t* mac = dlg.m_Devices[0].Mac;
+    dlg.OnBnClickedSetIp();
+    EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+    EXPECT_EQ(0, dlg.m_bBusy);
+    // The other copies of the refusal arrive after the run; then acknowledgements that accept,
+    // from the device and from another MAC address.
+    const Bytes after = TableBytes(dlg);
+    PumpMessages(300);
+    Send(AckFrom(mac, 0));
+    const std::uint8_t other[6] = {0x02, 0xBB, 0, 0, 0, 2};
+    Send(AckFrom(other, 0));
+    EXPECT_TRUE(after == TableBytes(dlg));
+    EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+}
+
+TEST_F(DuplicatedAcks, SuccessDecidesOnceAndTheDeviceIsListedOnce) {
+    Start("accept");
+    dlg.OnBnClickedSetIp();  // succeeds, waits twelve seconds, discovers again
+    EXPECT_EQ(0, dlg.m_bBusy);
+    PumpMessages(200);
+    ASSERT_EQ(1, dlg.m_nDeviceCount);
+    EXPECT_EQ(1, dlg.m_Devices[0].DhcpEnabled);  // the device took the new settings
+    EXPECT_EQ(1, dlg.ListGetItemCount(1127));
+}
+
+TEST_F(DuplicatedAcks, StaleAndForeignAcknowledgementsDoNotDecideARun) {
+    Start("silent");
+    const std::uint8_t* mac = dlg.m_Devices[0].Mac;
+    // An acceptance from the device before the run, and one from another MAC during it.
+    Send(AckFrom(mac, 0));
+    const std::uint8_t other[6] = {0x02, 0xBB, 0, 0, 0, 3};
+    const Bytes foreign = AckFrom(other, 0);
+    const unsigned port = dlg.SocketPort();
+    platform::testing::RunAfter(100, [&] { peer.SendTo(foreign, "10.77.0.1", port); });
+    platform::testing::RunAfter(1200, [&] { peer.SendTo(foreign, "10.77.0.1", port); });
+    const long taken = dlg.m_nTaken;
+    dlg.OnBnClickedSetIp();
+    EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+    EXPECT_GE(dlg.m_nTaken, taken + 2);  // the foreign ones did arrive
+}
+
+// ---- Configuration on the virtual LAN with a seeded loss --------------------------------
+
+sim::DeviceConfig VirtualDevice() {
+    sim::DeviceConfig c;
+    c.kind = KIND_B6;
+    const std::uint8_t mac[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x21};
+    std::memcpy(c.mac, mac, 6);
+    const std::uint8_t ip[4] = {10, 0, 0, 21};
+    std::memcpy(c.ip, ip, 4);
+    c.model = "NV-B2";
+    return c;
+}
+
+// Hands the tool's datagrams to the devices and their answers back, losing each one with
+// `lossPercent` percent probability while `lossy` is set.
+void LoseOnTheWay(VirtualLan& lan, std::mt19937& random, const bool& lossy, int lossPercent) {
+    auto lost = [&random, &lossy, lossPercent] {
+        return lossy && static_cast<int>(random() % 100) < lossPercent;
+    };
+    lan.net.SetPeerHandler([&lan, lost](const platform::testing::SentDatagram& d) {
+        if (lost())
+            return;
+        auto answers =
+            lan.devices.Handle(lan.clock.NowMs(), d.bytes.data(), static_cast<int>(d.bytes.size()),
+                               d.from.address, d.from.port, d.to.address, d.to.port);
+        for (auto& a : answers) {
+            if (lost())
+                continue;
+            const platform::testing::Endpoint to{a.broadcast ? kBroadcast : a.address, a.port};
+            auto bytes = a.bytes;
+            lan.clock.ScheduleIn(a.delayMs, [&lan, to, bytes] {
+                lan.net.Deliver({Ip(10, 0, 0, 21), PORT_B}, to, bytes);
+            });
+        }
+    });
+}
+
+// A configuration run succeeded when discovery followed it.
+bool RediscoveryFollowed(VirtualLan& lan) {
+    bool configuring = false;
+    for (const auto& d : lan.net.Sent()) {
+        std::uint16_t code = 0;
+        ReadHeader(d.bytes.data(), static_cast<int>(d.bytes.size()), &code);
+        if (code == CMD_SETIP_B6)
+            configuring = true;
+        else if (configuring && (code == CMD_DISCOVER_A || code == CMD_DISCOVER_B))
+            return true;
+    }
+    return false;
+}
+
+TEST(LossyVirtualLan, ConfigurationWithTenPercentLossSucceedsInNineteenOfTwenty) {
+    std::mt19937 random(10);
+    int successes = 0;
+    for (int run = 0; run < 20; ++run) {
+        VirtualLan lan;
+        lan.devices.Add(VirtualDevice());
+        bool lossy = false;  // the discovery before the run is not what is measured
+        LoseOnTheWay(lan, random, lossy, 10);
+        CNetvaneDlg dlg;
+        ASSERT_TRUE(dlg.CreateModeless());
+        ASSERT_EQ(1, dlg.m_nDeviceCount);
+        ASSERT_TRUE(platform::testing::Click(dlg, 1132));
+        lan.net.ClearSent();
+        lossy = true;
+        dlg.OnBnClickedSetIp();
+        lossy = false;
+        if (RediscoveryFollowed(lan))
+            ++successes;
+    }
+    std::printf("[ figures  ] configuration with 10%% loss: %d of 20 succeeded\n", successes);
+    EXPECT_GE(successes, 19);
+}
+
+TEST(LossyVirtualLan, FirstAcknowledgementOfTheRightDeviceDecides) {
+    const std::uint8_t other[6] = {0x02, 0xBB, 0, 0, 0, 4};
+    const struct Case {
+        const char* name;
+        std::uint8_t first, second;  // result bytes of the device's two acknowledgements
+        bool success;
+    } cases[] = {{"acceptance, then refusal", 0, 5, true},
+                 {"refusal, then acceptance", 5, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualLan lan;
+        sim::DeviceConfig d = VirtualDevice();
+        d.ack = sim::AckBehaviour::Silent;  // only the acknowledgements below arrive
+        lan.devices.Add(d);
+        CNetvaneDlg dlg;
+        ASSERT_TRUE(dlg.CreateModeless());
+        ASSERT_TRUE(platform::testing::Click(dlg, 1132));
+        lan.net.ClearSent();
+        const std::uint64_t t0 = lan.clock.NowMs();
+        lan.InjectAt(t0 + 100, AckFrom(other, 0));
+        lan.InjectAt(t0 + 100, AckFrom(other, 7));
+        lan.InjectAt(t0 + 200, AckFrom(d.mac, c.first));
+        lan.InjectAt(t0 + 200, AckFrom(d.mac, c.second));
+        lan.InjectAt(t0 + 210, AckFrom(d.mac, c.second));
+        dlg.OnBnClickedSetIp();
+        int requests = 0;
+        for (const auto& s : lan.net.Sent()) {
+            std::uint16_t code = 0;
+            if (ReadHeader(s.bytes.data(), static_cast<int>(s.bytes.size()), &code) &&
+                code == CMD_SETIP_B6)
+                ++requests;
+        }
+        EXPECT_EQ(1, requests);
+        EXPECT_EQ(c.success, RediscoveryFollowed(lan));
+        if (!c.success) {
+            EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+        }
+    }
+}
+
+}  // namespace
+
+// ---- Measurements by hand (not part of the suite) ------------------------------------------
+
+// Configuration over the real network with 10 % loss both ways: twenty runs of about fifteen
+// seconds each (a success waits twelve seconds and discovers again). Run with
+// --gtest_also_run_disabled_tests --gtest_filter='*ByHand*'.
+TEST(PoorNetworkByHand, DISABLED_ConfigurationWithTenPercentLoss) {
+    PeerNetwork net("10.77.0.1/24", "10.77.0.2/24");
+    ASSERT_TRUE(net.Ok());
+    SimProcess sim(net, OneDevice("accept"), "--loss 10 --seed 11");
+    ASSERT_TRUE(sim.Started());
+    CNetvaneDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    int runs = 0, successes = 0;
+    while (runs < 20) {
+        if (dlg.m_nDeviceCount != 1) {  // discovery lost the device: not what is measured
+            dlg.OnBnClickedEnumerate();
+            continue;
+        }
+        ASSERT_TRUE(platform::testing::Click(dlg, runs % 2 == 0 ? 1133 : 1132));
+        if (runs % 2 == 0) {
+            dlg.SetAddress(1128, 0x0A4D001F);  // 10.77.0.31
+            dlg.SetAddress(1131, 0xFFFFFF00);
+        }
+        dlg.OnBnClickedSetIp();
+        ++runs;
+        // A success is followed by discovery, which leaves nothing marked as failed.
+        if (dlg.m_nDeviceCount == 0 || dlg.m_Devices[0].Status != STATUS_FAILED)
+            ++successes;
+        std::printf("[ figures  ] run %d: %s\n", runs,
+                    dlg.m_nDeviceCount == 0 || dlg.m_Devices[0].Status != STATUS_FAILED
+                        ? "success"
+                        : "failure");
+    }
+    std::printf("[ figures  ] real network, 10%% loss: %d of %d configurations succeeded\n",
+                successes, runs);
+    EXPECT_GE(successes, 19);
+}
