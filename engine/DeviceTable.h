@@ -26,7 +26,8 @@ public:
         m_Devices[index].Status = STATUS_FOUND;
         onRow(index, static_cast<const DEVICE_INFO&>(m_Devices[index]));
         ++m_nDeviceCount;
-        for (auto& f : m_bSortAscending) f = 1;
+        for (auto& f : m_bSortAscending)
+            f = 1;
         return index;
     }
 

@@ -25,24 +25,29 @@ IntakeOutcome IntakeDatagram(CDeviceTable& table, const std::uint8_t* data, int 
                              bool isXPOrLater, OnRow&& onRow) {
     IntakeOutcome outcome;
     std::uint16_t code = 0;
-    if (!ReadHeader(data, length, &code)) return outcome;
+    if (!ReadHeader(data, length, &code))
+        return outcome;
     if (code == RSP_DISCOVER_B || code == RSP_DISCOVER_A) {
         DEVICE_INFO record;
         const bool ok = code == RSP_DISCOVER_B
                             ? DecodeDiscoverReplyB(data, length, isXPOrLater, record)
                             : DecodeDiscoverReplyA(data, length, record);
-        if (!ok) return outcome;
+        if (!ok)
+            return outcome;
         const int index = table.Append(record, onRow);
-        if (index < 0) return outcome;
+        if (index < 0)
+            return outcome;
         outcome.What = IntakeOutcome::Added;
         outcome.Index = index;
         outcome.AckResult = 0;
     } else if (code == RSP_SETIP_A || code == RSP_SETIP_B) {
-        const DEVICE_INFO* selected = table.m_nSelected >= 0 && table.m_nSelected < table.m_nDeviceCount
-                                          ? &table.m_Devices[table.m_nSelected]
-                                          : nullptr;
+        const DEVICE_INFO* selected =
+            table.m_nSelected >= 0 && table.m_nSelected < table.m_nDeviceCount
+                ? &table.m_Devices[table.m_nSelected]
+                : nullptr;
         const AckReading reading = ReadSetIpAck(data, length, selected);
-        if (reading.Outcome == AckOutcome::Ignored) return outcome;
+        if (reading.Outcome == AckOutcome::Ignored)
+            return outcome;
         outcome.What = IntakeOutcome::Ack;
         outcome.AckResult = reading.Outcome == AckOutcome::Corrupt ? -1 : reading.Result;
     }

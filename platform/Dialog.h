@@ -93,6 +93,7 @@ struct MessageMapEntry {
     void (*invoke)(CDialog* dialog, WPARAM wParam, LPARAM lParam, NMHDR* header, LRESULT* result);
 };
 
+// clang-format off
 #define DECLARE_MESSAGE_MAP() \
 protected:                    \
     const MessageMapEntry* GetMessageMap() const override;
@@ -126,6 +127,7 @@ protected:                    \
 #define ON_PAINT_MSG() {WM_PAINT, 0, 0, NV_HANDLER(static_cast<ThisClass*>(d_)->OnPaint())},
 #define ON_QUERYDRAGICON_MSG() \
     {WM_QUERYDRAGICON, 0, 0, NV_HANDLER(*r_ = static_cast<ThisClass*>(d_)->OnQueryDragIcon())},
+// clang-format on
 
 // ---- Small handle types ------------------------------------------------------------------
 
@@ -167,7 +169,7 @@ public:
     explicit CMenu(CDialog* owner) : m_owner(owner) {}
     BOOL AppendMenu(UINT flags, UINT id = 0, const char* text = nullptr);
     int GetMenuItemCount() const;
-    UINT GetMenuItemID(int pos) const;       // 0 for a separator
+    UINT GetMenuItemID(int pos) const;  // 0 for a separator
     std::string GetMenuString(int pos) const;
 
 private:
@@ -179,7 +181,7 @@ class CWnd {
 public:
     BOOL EnableWindow(BOOL enable);
     BOOL IsWindowEnabled() const;
-    BOOL ShowWindow(int cmd);  // SW_SHOW / SW_SHOWNORMAL / SW_HIDE
+    BOOL ShowWindow(int cmd);      // SW_SHOW / SW_SHOWNORMAL / SW_HIDE
     BOOL IsWindowVisible() const;  // the control's own visibility flag
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;

@@ -18,7 +18,8 @@ std::atomic<int> g_counter{0};
 }  // namespace
 
 void EnterPrivateNetworkNamespace() {
-    if (g_inPrivate) return;
+    if (g_inPrivate)
+        return;
     if (unshare(CLONE_NEWNET) != 0) {
         std::perror("unshare(CLONE_NEWNET)");
         std::fprintf(stderr,
@@ -33,7 +34,9 @@ void EnterPrivateNetworkNamespace() {
     g_inPrivate = true;
 }
 
-bool InPrivateNetworkNamespace() { return g_inPrivate; }
+bool InPrivateNetworkNamespace() {
+    return g_inPrivate;
+}
 
 int Run(const std::string& command) {
     const int rc = std::system((command + " >/dev/null 2>&1").c_str());
@@ -70,7 +73,9 @@ void PeerNetwork::AddPeerAddress(const std::string& cidr) {
     Run("ip -n " + m_ns + " addr add " + cidr + " dev " + m_peer);
 }
 
-void PeerNetwork::PeerCommand(const std::string& ipArgs) { Run("ip -n " + m_ns + " " + ipArgs); }
+void PeerNetwork::PeerCommand(const std::string& ipArgs) {
+    Run("ip -n " + m_ns + " " + ipArgs);
+}
 
 void PeerNetwork::RunInPeer(const std::function<void()>& fn) {
     std::thread t([&] {
