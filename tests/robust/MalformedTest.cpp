@@ -108,10 +108,19 @@ Bytes Utf16(int n) {
 }
 
 Bytes Ack(std::uint16_t code, const std::uint8_t mac[6], std::uint8_t result) {
-    Bytes a = {0xFF, 0xFF, static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code)};
-    a.insert(a.end(), mac, mac + 6);
-    a.push_back(result);
-    a.push_back(PacketChecksum(a.data(), 11));
+    Bytes a = {0xFF,
+               0xFF,
+               static_cast<std::uint8_t>(code >> 8),
+               static_cast<std::uint8_t>(code),
+               mac[0],
+               mac[1],
+               mac[2],
+               mac[3],
+               mac[4],
+               mac[5],
+               result,
+               0};
+    a[11] = PacketChecksum(a.data(), 11);
     return a;
 }
 

@@ -123,10 +123,8 @@ std::string OneDevice(const char* ack) {
 }
 
 Bytes AckFrom(const std::uint8_t mac[6], std::uint8_t result) {
-    Bytes a = {0xFF, 0xFF, 0xC9, 0xD0};
-    a.insert(a.end(), mac, mac + 6);
-    a.push_back(result);
-    a.push_back(PacketChecksum(a.data(), 11));
+    Bytes a = {0xFF, 0xFF, 0xC9, 0xD0, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5], result, 0};
+    a[11] = PacketChecksum(a.data(), 11);
     return a;
 }
 
