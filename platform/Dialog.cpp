@@ -31,6 +31,7 @@
 
 #include "platform/App.h"
 #include "platform/DialogImpl.h"
+#include "platform/Internal.h"
 
 using res::CtrlKind;
 
@@ -1083,7 +1084,7 @@ void DialogImpl::CloseRequested() {
 }
 
 void DialogImpl::EnterPressed() {
-    if (!m_window)
+    if (!m_window || platform::internal::PumpDepth() != m_keyDepth)
         return;
     for (const Control& c : m_controls) {
         if (c.kind == CtrlKind::DefButton) {
@@ -1095,7 +1096,11 @@ void DialogImpl::EnterPressed() {
     Command(BN_CLICKED, IDOK);  // no default button: the OK command all the same
 }
 
+// A run pumps messages itself, without the dialog's keyboard handling: Escape and Enter pressed
+// while it waits do nothing (the dialog can't be cancelled in the middle of a run).
 void DialogImpl::EscapePressed() {
+    if (platform::internal::PumpDepth() != m_keyDepth)
+        return;
     if (m_window)
         m_owner->OnCancel();
 }
@@ -1426,6 +1431,7 @@ intptr_t CDialog::DoModal() {
     if (!d.Build(ownerWindowFor(this)))
         return -1;
     d.m_modeless = false;
+    d.m_keyDepth = platform::internal::PumpDepth();
     const BOOL focus = OnInitDialog();
     if (!d.m_ended && d.m_window) {
         if (focus)
@@ -1455,6 +1461,7 @@ BOOL CDialog::CreateModeless(BOOL show) {
     if (!d.Build(ownerWindowFor(this)))
         return FALSE;
     d.m_modeless = true;
+    d.m_keyDepth = platform::internal::PumpDepth();
     const BOOL focus = OnInitDialog();
     if (!d.m_window)
         return FALSE;

@@ -197,6 +197,9 @@ public:
     void CloseRequested();
     void EnterPressed();
     void EscapePressed();
+    // Pump depth at which this dialog's own loop runs; keys that a run's message pumping
+    // dispatches (a deeper level) get no dialog keyboard handling.
+    int m_keyDepth = 0;
     void PaintWhileMinimised();
     void FocusFirstTabStop();
 

@@ -24,6 +24,10 @@ void SetActiveVirtualNetwork(testing::VirtualNetwork* network);
 // at least one socket was notified.
 bool DeliverVirtualDatagrams();
 
+// How deeply the thread is inside the runs' own message pumping (WaitAndDispatch,
+// DispatchPending); 0 in a dialog's modal loop.
+int PumpDepth();
+
 // Test seam of AfxSocketInit.
 bool SocketInitForcedToFail();
 

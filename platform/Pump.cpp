@@ -25,6 +25,15 @@ bool processQueued() {
     return dispatcher->processEvents(QEventLoop::AllEvents);
 }
 
+int g_pumpDepth = 0;
+
+struct PumpScope {
+    PumpScope() { ++g_pumpDepth; }
+    ~PumpScope() { --g_pumpDepth; }
+    PumpScope(const PumpScope&) = delete;
+    PumpScope& operator=(const PumpScope&) = delete;
+};
+
 void sleepMs(DWORD ms) {
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0) {
@@ -33,7 +42,14 @@ void sleepMs(DWORD ms) {
 
 }  // namespace
 
+namespace internal {
+int PumpDepth() {
+    return g_pumpDepth;
+}
+}  // namespace internal
+
 bool DispatchPending() {
+    PumpScope scope;
     bool any = processQueued();
     if (internal::ActiveVirtualNetwork() && internal::DeliverVirtualDatagrams())
         any = true;
@@ -41,6 +57,7 @@ bool DispatchPending() {
 }
 
 void WaitAndDispatch(DWORD maxMs) {
+    PumpScope scope;
     if (testing::VirtualClock* clock = internal::ActiveVirtualClock()) {
         processQueued();
         if (internal::ActiveVirtualNetwork() && internal::DeliverVirtualDatagrams())

@@ -283,3 +283,21 @@ TEST_F(RunTiming, LockedDeviceFirstAfterSuccessfulRunKeepsSetIpDisabled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run pumps messages without the dialog's keyboard handling: Escape and Enter pressed while it
+// waits cannot end the dialog in the middle of the run.
+TEST_F(RunTiming, EscapeAndEnterDuringARunDoNothing) {
+    Start();
+    int result = 0;
+    lan.clock.ScheduleIn(200, [this] { platform::testing::PressKey(dlg, "Escape"); });
+    lan.clock.ScheduleIn(300, [this] { platform::testing::PressKey(dlg, "Return"); });
+    dlg.OnBnClickedEnumerate();
+    EXPECT_FALSE(platform::testing::DialogEnded(dlg, &result));
+    platform::testing::PressKey(dlg, "Escape");
+    EXPECT_TRUE(platform::testing::DialogEnded(dlg, &result));
+    EXPECT_EQ(IDCANCEL, result);
+}
+
+}  // namespace
