@@ -2,6 +2,7 @@
 // private namespace, netvane-sim plays the devices in a second namespace behind a veth pair.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/NetvaneDlg.h"
@@ -167,6 +168,11 @@ struct ConfigCase {
     bool success;
     int datagrams;  // configuration requests on the wire
 };
+
+// Named in test output by its name (the struct's padding bytes are no value to print).
+void PrintTo(const ConfigCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Configure : public EndToEnd, public ::testing::WithParamInterface<ConfigCase> {};
 
