@@ -33,6 +33,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "=== soak under valgrind, ${MINUTES} min"
 # Definite leaks and invalid accesses fail the run; the toolkit's one-time allocations that
 # stay reachable at exit are not errors.
-valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+# Qt's regular expressions run JIT-compiled code that valgrind cannot follow: interpret them.
+QT_ENABLE_REGEXP_JIT=0 valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
   --show-leak-kinds=definite "$PLAIN_BUILD/bin/robust_tests" "${soak[@]}"
 echo "soak done"
