@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/DeviceTable.h"
 #include "protocol/DiscoveryReply.h"
@@ -17,12 +18,22 @@ struct IntakeOutcome {
     int Index = -1;      // for Added: the new record's index
 };
 
+template <class T>
+bool evaluate(T&& value) {
+    if constexpr (std::is_invocable_v<T>)
+        return static_cast<bool>(value());
+    else
+        return static_cast<bool>(value);
+}
+
 // Dispatches one datagram by its code. Replies that decode and pass the table's duplicate and
 // capacity rules are appended (onRow is called as the row is added); acknowledgements are read
 // against the selected record. `length` is the received length, or -1 for a failed receive.
-template <class OnRow>
+// `isXPOrLater` is a bool, or a function asked only when a family-B reply needs the answer (so
+// junk and acknowledgements cost no host query).
+template <class IsXPOrLater, class OnRow>
 IntakeOutcome IntakeDatagram(CDeviceTable& table, const std::uint8_t* data, int length,
-                             bool isXPOrLater, OnRow&& onRow) {
+                             IsXPOrLater&& isXPOrLater, OnRow&& onRow) {
     IntakeOutcome outcome;
     std::uint16_t code = 0;
     if (!ReadHeader(data, length, &code))
@@ -30,7 +41,7 @@ IntakeOutcome IntakeDatagram(CDeviceTable& table, const std::uint8_t* data, int 
     if (code == RSP_DISCOVER_B || code == RSP_DISCOVER_A) {
         DEVICE_INFO record;
         const bool ok = code == RSP_DISCOVER_B
-                            ? DecodeDiscoverReplyB(data, length, isXPOrLater, record)
+                            ? DecodeDiscoverReplyB(data, length, evaluate(isXPOrLater), record)
                             : DecodeDiscoverReplyA(data, length, record);
         if (!ok)
             return outcome;
