@@ -1,12 +1,13 @@
 // The device file: INI text with one [device] section per simulated device.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "protocol/DeviceToken.h"
@@ -18,6 +19,11 @@ namespace netvane::sim {
 namespace {
 
 constexpr unsigned DELAY_MAX_MS = 3600 * 1000;
+constexpr std::size_t FILE_MAX = 16 * 1024 * 1024;
+constexpr std::size_t LINE_MAX_BYTES = 64 * 1024;
+const char FILE_TOO_LARGE[] = "larger than the limit of 16 MiB";
+const char LINE_TOO_LONG[] = "line longer than the limit of 64 KiB";
+const char BOM[] = "\xEF\xBB\xBF";
 
 std::string trim(const std::string& s) {
     const char* blanks = " \t\r\n";
@@ -102,8 +108,21 @@ void setFlag(DeviceConfig& c, std::uint8_t flag, bool on) {
 struct Section {
     int line = 0;
     DeviceConfig config;
-    std::set<std::string> keys;
+    std::map<std::string, int> keys;  // key -> its line
 };
+
+// What a file that is not a regular one is, for messages.
+const char* fileKind(mode_t mode) {
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
 
 // One handler per key: returns an empty text when the value was taken, else what was expected.
 using Handler = std::function<std::string(Section&, const std::string&)>;
@@ -267,12 +286,22 @@ const std::map<std::string, Handler>& keyTable() {
     return table;
 }
 
-// Checks that need the whole section; returns a message or an empty text.
-std::string checkSection(Section& s) {
+// A problem found in a section and the line it is on.
+struct Problem {
+    int line = 0;
+    std::string message;  // empty: none
+};
+
+// Checks that need the whole section.
+Problem checkSection(Section& s) {
     for (const char* required : {"kind", "mac", "ip"}) {
         if (s.keys.count(required) == 0)
-            return std::string("device without ") + required;
+            return {s.line, std::string("device without ") + required};
     }
+    auto lineOf = [&s](const char* key) {
+        const auto it = s.keys.find(key);
+        return it == s.keys.end() ? s.line : it->second;
+    };
     DeviceConfig& c = s.config;
     // IPv6 settings given without has_ipv6 mean the device has IPv6.
     if (s.keys.count("has_ipv6") == 0) {
@@ -284,9 +313,9 @@ std::string checkSection(Section& s) {
     }
     if (c.kind == KIND_A) {
         if (c.autoMode != 0)
-            return "auto is for kinds b4 and b6 only";
+            return {lineOf("auto"), "auto is for kinds b4 and b6 only"};
         if (c.validToken && c.model.size() > TOKEN_TEXT_MAX) {
-            return "a kind-a model with a valid token has at most 15 bytes";
+            return {lineOf("model"), "a kind-a model with a valid token has at most 15 bytes"};
         }
     }
     switch (c.nameForm) {
@@ -295,58 +324,110 @@ std::string checkSection(Section& s) {
             DecodeUtf8(c.name, cps);
             for (char32_t cp : cps) {
                 if (cp > 0xFF)
-                    return "name has characters beyond 8 bits; use name_form = utf16";
+                    return {lineOf("name"),
+                            "name has characters beyond 8 bits; use name_form = utf16"};
             }
             if (cps.size() > 255)
-                return "name longer than 255 characters";
+                return {lineOf("name"), "name longer than 255 characters"};
             break;
         }
         case NameForm::Utf16:
             if (Utf16Units(c.name) > 127)
-                return "name longer than 127 UTF-16 code units";
+                return {lineOf("name"), "name longer than 127 UTF-16 code units"};
             break;
         case NameForm::Invalid:
             break;
     }
-    return "";
+    return {};
 }
 
 }  // namespace
 
 bool DeviceSet::LoadFile(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot open: " + std::strerror(errno);
+    auto fail = [&](const std::string& message) {
+        error = Printable(path + ": " + message);
         return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        error = path + ": cannot read";
+    };
+    // Not blocking on a pipe without a writer; reads block again below.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return fail(std::string("cannot open: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return fail(std::string("cannot read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail("is a directory, not a device file");
+    const bool regular = S_ISREG(st.st_mode);
+    // A pipe or a device is read as a stream, within the same limits.
+    const std::string kind = regular ? "" : std::string(" (") + fileKind(st.st_mode) + ")";
+    if (regular && static_cast<std::uint64_t>(st.st_size) > FILE_MAX)
+        return fail(FILE_TOO_LARGE);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    std::string text;
+    std::size_t lineStart = 0;  // offset of the current line in `text`
+    int lineNumber = 1;
+    auto failLine = [&](int line) {
+        error = Printable(path + ":" + std::to_string(line) + ": " + LINE_TOO_LONG + kind);
         return false;
+    };
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(std::string("cannot read: ") + std::strerror(errno) + kind);
+        if (n == 0)
+            break;
+        if (text.size() + static_cast<std::size_t>(n) > FILE_MAX)
+            return fail(FILE_TOO_LARGE + kind);
+        const std::size_t from = text.size();
+        text.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (text[i] != '\n')
+                continue;
+            if (i - lineStart > LINE_MAX_BYTES)
+                return failLine(lineNumber);
+            ++lineNumber;
+            lineStart = i + 1;
+        }
+        if (text.size() - lineStart > LINE_MAX_BYTES)
+            return failLine(lineNumber);
     }
-    return LoadText(text.str(), path, error);
+    return LoadText(text, path, error);
 }
 
 bool DeviceSet::LoadText(const std::string& text, const std::string& fileName, std::string& error) {
     std::vector<Section> sections;
     auto fail = [&](int line, const std::string& message) {
-        error = fileName + ":" + std::to_string(line) + ": " + message;
+        error = Printable(fileName + ":" + std::to_string(line) + ": " + message);
         return false;
     };
     auto finish = [&]() -> bool {
         if (sections.empty())
             return true;
-        Section& s = sections.back();
-        const std::string problem = checkSection(s);
-        return problem.empty() ? true : fail(s.line, problem);
+        const Problem problem = checkSection(sections.back());
+        return problem.message.empty() ? true : fail(problem.line, problem.message);
     };
+    if (text.size() > FILE_MAX) {
+        error = Printable(fileName + ": " + FILE_TOO_LARGE);
+        return false;
+    }
 
-    std::istringstream in(text);
+    // A byte order mark may open the file.
+    const bool bom = text.compare(0, sizeof BOM - 1, BOM) == 0;
+    std::istringstream in(bom ? text.substr(sizeof BOM - 1) : text);
     std::string raw;
     int lineNumber = 0;
     while (std::getline(in, raw)) {
         ++lineNumber;
+        if (raw.size() > LINE_MAX_BYTES)
+            return fail(lineNumber, LINE_TOO_LONG);
         const std::string line = trim(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';')
             continue;
@@ -355,6 +436,8 @@ bool DeviceSet::LoadText(const std::string& text, const std::string& fileName, s
                 return fail(lineNumber, "unknown section " + line + " (only [device] is known)");
             if (!finish())
                 return false;
+            if (m_devices.size() + sections.size() >= static_cast<std::size_t>(DEVICES_MAX))
+                return fail(lineNumber, "more than " + std::to_string(DEVICES_MAX) + " devices");
             sections.emplace_back();
             sections.back().line = lineNumber;
             continue;
@@ -374,7 +457,7 @@ bool DeviceSet::LoadText(const std::string& text, const std::string& fileName, s
         if (it == table.end())
             return fail(lineNumber, "unknown key '" + key + "'");
         Section& s = sections.back();
-        if (!s.keys.insert(key).second)
+        if (!s.keys.emplace(key, lineNumber).second)
             return fail(lineNumber, "'" + key + "' given twice");
         const std::string expected = it->second(s, value);
         if (!expected.empty()) {
@@ -384,23 +467,24 @@ bool DeviceSet::LoadText(const std::string& text, const std::string& fileName, s
     if (!finish())
         return false;
     if (sections.empty()) {
-        error = fileName + ": no [device] section";
+        error = Printable(fileName + ": no [device] section");
         return false;
     }
 
     // Each device needs a MAC of its own, or the tool could not tell them apart.
-    std::map<std::string, int> seen;
+    std::map<std::string, int> seen;  // mac -> its line, 0 for a device added before
     for (const Device& d : m_devices)
         seen[macText(d.Config().mac)] = 0;
     for (const Section& s : sections) {
         const std::string mac = macText(s.config.mac);
+        const int line = s.keys.at("mac");
         const auto it = seen.find(mac);
         if (it != seen.end()) {
-            return fail(s.line, "mac " + mac + " already used" +
-                                    (it->second > 0 ? " at line " + std::to_string(it->second)
-                                                    : std::string(" by another device")));
+            return fail(line, "mac " + mac + " already used" +
+                                  (it->second > 0 ? " at line " + std::to_string(it->second)
+                                                  : std::string(" by another device")));
         }
-        seen[mac] = s.line;
+        seen[mac] = line;
     }
     for (const Section& s : sections)
         m_devices.emplace_back(s.config);

@@ -443,7 +443,17 @@ std::vector<Outgoing> DeviceSet::Handle(std::uint64_t nowMs, const std::uint8_t*
     return all;
 }
 
-void DeviceSet::Generate(std::uint8_t kind, int count, std::uint32_t firstAddress, int macSeed) {
+namespace {
+// The address itself, or the next one when it is the .0 or .255 of its /24.
+std::uint32_t hostAddressFrom(std::uint32_t address) {
+    const std::uint32_t low = address & 0xFF;
+    return low == 0 ? address + 1 : low == 0xFF ? address + 2 : address;
+}
+}  // namespace
+
+std::uint32_t DeviceSet::Generate(std::uint8_t kind, int count, std::uint32_t firstAddress,
+                                  int macSeed) {
+    std::uint32_t next = hostAddressFrom(firstAddress);
     const char* prefix = kind == KIND_B4 ? "b4" : kind == KIND_B6 ? "b6" : "a";
     const char* model = kind == KIND_B4 ? "NV-B4-100" : kind == KIND_B6 ? "NV-B6-200" : "NV-A-300";
     for (int i = 0; i < count; ++i) {
@@ -457,7 +467,8 @@ void DeviceSet::Generate(std::uint8_t kind, int count, std::uint32_t firstAddres
                                      static_cast<std::uint8_t>(i >> 8),
                                      static_cast<std::uint8_t>(i)};
         std::memcpy(c.mac, mac, 6);
-        const std::uint32_t address = firstAddress + static_cast<std::uint32_t>(i);
+        const std::uint32_t address = next;
+        next = hostAddressFrom(address + 1);
         putHostOrder(address, c.ip);
         putHostOrder((address & 0xFFFFFF00u) | 1, c.gateway);
         putHostOrder(0xFFFFFF00u, c.mask);
@@ -499,6 +510,7 @@ void DeviceSet::Generate(std::uint8_t kind, int count, std::uint32_t firstAddres
         }
         m_devices.emplace_back(c);
     }
+    return next;
 }
 
 }  // namespace netvane::sim

@@ -10,6 +10,9 @@
 
 namespace netvane::sim {
 
+// The most devices one simulator plays, from a file and generated together.
+constexpr int DEVICES_MAX = 4096;
+
 enum class NameForm { Ascii, Utf16, Invalid };
 enum class AckBehaviour { Accept, Refuse, Damaged, Silent };
 
@@ -93,12 +96,18 @@ public:
     std::vector<Device>& Devices() { return m_devices; }
 
     // Reads devices from an INI file ([device] sections of key = value) and adds them. false
-    // with a message "file:line: ..." on any error; nothing is added then.
+    // with a message "file:line: ..." on any error; nothing is added then. A file has at most
+    // 16 MiB, a line at most 64 KiB, the set at most DEVICES_MAX devices; a directory is
+    // refused, a pipe or device read as a stream within those limits. Messages are safe to
+    // print: control characters and bytes that are not UTF-8 are written as \xNN.
     bool LoadFile(const std::string& path, std::string& error);
     // The same for text already read; `fileName` only names it in messages.
     bool LoadText(const std::string& text, const std::string& fileName, std::string& error);
-    // Generates `count` devices of `kind` with addresses from `firstAddress` (host order) on.
-    void Generate(std::uint8_t kind, int count, std::uint32_t firstAddress, int macSeed);
+    // Generates `count` devices of `kind` with addresses from `firstAddress` (host order) on,
+    // each in the /24 of its address, leaving out the .0 and .255 of every /24. Returns the
+    // address after the last one taken (the first address, again skipped forward, when
+    // `count` is 0). The caller keeps the addresses below 255.255.255.255.
+    std::uint32_t Generate(std::uint8_t kind, int count, std::uint32_t firstAddress, int macSeed);
 
 private:
     std::vector<Device> m_devices;

@@ -1,5 +1,7 @@
 #include "sim/Text.h"
 
+#include <cstdio>
+
 namespace netvane::sim {
 
 namespace {
@@ -98,6 +100,41 @@ int Utf16Units(const std::string& text) {
     for (char32_t cp : cps)
         units += cp < 0x10000 ? 1 : 2;
     return units;
+}
+
+std::string Printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&out](const std::string& bytes) {
+        for (char ch : bytes) {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(ch));
+            out += code;
+        }
+    };
+    std::vector<char32_t> cps;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const std::size_t length = b < 0x80             ? 1
+                                   : (b & 0xE0) == 0xC0 ? 2
+                                   : (b & 0xF0) == 0xE0 ? 3
+                                                        : 4;
+        const std::string one = text.substr(i, length);
+        if (!DecodeUtf8(one, cps) || cps.size() != 1) {
+            escape(text.substr(i, 1));  // not UTF-8: this byte alone, then carry on
+            ++i;
+            continue;
+        }
+        const char32_t cp = cps[0];
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+            escape(one);
+        } else {
+            out += one;
+        }
+        i += length;
+    }
+    return out;
 }
 
 }  // namespace netvane::sim

@@ -21,4 +21,8 @@ std::vector<std::uint8_t> EncodeNameUtf16(const std::string& text);
 // Number of UTF-16 code units of a well-formed UTF-8 text.
 int Utf16Units(const std::string& text);
 
+// The text as it may be shown on a terminal: control characters (C0, DEL and C1, NUL
+// included) and bytes that are not UTF-8 are written as \xNN; everything else is kept.
+std::string Printable(const std::string& text);
+
 }  // namespace netvane::sim

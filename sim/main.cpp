@@ -23,11 +23,14 @@
 #include "protocol/Framing.h"
 #include "res/VersionInfo.h"
 #include "sim/DeviceModel.h"
+#include "sim/Text.h"
 
 namespace {
 
+using netvane::sim::DEVICES_MAX;
 using netvane::sim::DeviceSet;
 using netvane::sim::Outgoing;
+using netvane::sim::Printable;
 
 constexpr int EXIT_USAGE = 2;
 constexpr int QUICK_MAX = 4096;
@@ -42,10 +45,12 @@ const char USAGE[] =
     "requests and configuration requests addressed to its MAC address.\n"
     "\n"
     "  --interface IF       the interface the devices sit on (required)\n"
-    "  --config FILE        devices from an INI file of [device] sections\n"
+    "  --config FILE        devices from an INI file of [device] sections (at most 16 MiB,\n"
+    "                       lines of at most 64 KiB)\n"
     "  --b4 N, --b6 N, --a N\n"
     "                       N generated devices of that kind (0 to 4096 each)\n"
-    "  --first-ip A.B.C.D   address of the first generated device; the others follow it\n"
+    "  --first-ip A.B.C.D   address of the first generated device; the others follow it,\n"
+    "                       leaving out the .0 and .255 of each /24\n"
     "                       (default: the interface's IPv4 address + 1)\n"
     "  --broadcast-replies  generated devices answer by broadcast to the requester's port\n"
     "  --log                print one line per datagram taken and sent\n"
@@ -57,6 +62,10 @@ const char USAGE[] =
     "  --seed N             seed of the random choices above (default 1)\n"
     "  --help               show this help\n"
     "  --version            show the version\n"
+    "\n"
+    "At most 4096 devices in all, from the file and generated. Generated devices that do not\n"
+    "fit in the /24 of the first address go on in the next /24, and a note on standard error\n"
+    "says so.\n"
     "\n"
     "Prints \"netvane-sim: N devices on IF\" once the devices listen; SIGINT or SIGTERM\n"
     "ends it. Exit status 2 for a bad option or device file, 1 for a socket failure.\n";
@@ -75,7 +84,8 @@ std::uint64_t nowMs() {
 }
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "netvane-sim: %s\nTry 'netvane-sim --help'.\n", message.c_str());
+    std::fprintf(stderr, "netvane-sim: %s\nTry 'netvane-sim --help'.\n",
+                 Printable(message).c_str());
     return EXIT_USAGE;
 }
 
@@ -455,6 +465,12 @@ int main(int argc, char** argv) {
                 }
                 opt.first = ntohl(a.s_addr);
                 opt.haveFirst = true;
+                const std::uint32_t low = opt.first & 0xFF;
+                if (low == 0 || low == 0xFF) {
+                    return usageError("--first-ip: " + value + " is the " +
+                                      (low == 0 ? "network" : "broadcast") + " address of " +
+                                      addressText(opt.first & 0xFFFFFF00u) + "/24");
+                }
             } else {
                 int& count = arg == "--b4" ? opt.b4 : arg == "--b6" ? opt.b6 : opt.a;
                 if (!parseCount(value, count)) {
@@ -499,11 +515,17 @@ int main(int argc, char** argv) {
     if (!opt.configFile.empty()) {
         std::string error;
         if (!devices.LoadFile(opt.configFile, error)) {
-            std::fprintf(stderr, "netvane-sim: %s\n", error.c_str());
+            std::fprintf(stderr, "netvane-sim: %s\n", Printable(error).c_str());
             return EXIT_USAGE;
         }
     }
     const int quick = opt.b4 + opt.b6 + opt.a;
+    const std::size_t fromFile = devices.Devices().size();
+    if (fromFile + static_cast<std::size_t>(quick) > static_cast<std::size_t>(DEVICES_MAX)) {
+        return usageError("too many devices: " + std::to_string(fromFile) + " from the file and " +
+                          std::to_string(quick) + " generated, at most " +
+                          std::to_string(DEVICES_MAX) + " in all");
+    }
     if (quick > 0) {
         if (!opt.haveFirst) {
             std::uint32_t own = 0;
@@ -513,21 +535,32 @@ int main(int argc, char** argv) {
             }
             opt.first = own + 1;
         }
-        if (static_cast<std::uint64_t>(opt.first) + static_cast<std::uint64_t>(quick) >
-            0xFFFFFFFFull) {
+        // Room for the devices and the .0 and .255 left out on the way.
+        const std::uint64_t room = static_cast<std::uint64_t>(quick) + 2 * (quick / 254 + 2);
+        if (static_cast<std::uint64_t>(opt.first) + room > 0xFFFFFFFFull) {
             return usageError("--first-ip: not enough addresses after " + addressText(opt.first));
         }
-        const std::size_t before = devices.Devices().size();
         std::uint32_t next = opt.first;
         // The seed keeps generated MAC addresses apart from one run of the kinds to the next.
-        devices.Generate(netvane::KIND_B4, opt.b4, next, 1);
-        next += static_cast<std::uint32_t>(opt.b4);
-        devices.Generate(netvane::KIND_B6, opt.b6, next, 2);
-        next += static_cast<std::uint32_t>(opt.b6);
+        next = devices.Generate(netvane::KIND_B4, opt.b4, next, 1);
+        next = devices.Generate(netvane::KIND_B6, opt.b6, next, 2);
         devices.Generate(netvane::KIND_A, opt.a, next, 3);
+        auto& all = devices.Devices();
+        auto addressOf = [](const netvane::sim::Device& d) {
+            const std::uint8_t* ip = d.Config().ip;
+            return static_cast<std::uint32_t>(ip[0]) << 24 | ip[1] << 16 | ip[2] << 8 | ip[3];
+        };
+        const std::uint32_t firstTaken = addressOf(all[fromFile]);
+        const std::uint32_t lastTaken = addressOf(all.back());
+        if ((lastTaken & 0xFFFFFF00u) != (opt.first & 0xFFFFFF00u)) {
+            std::fprintf(stderr,
+                         "netvane-sim: note: generated devices take %s to %s, beyond %s/24 "
+                         "(the .0 and .255 of each /24 left out)\n",
+                         addressText(firstTaken).c_str(), addressText(lastTaken).c_str(),
+                         addressText(opt.first & 0xFFFFFF00u).c_str());
+        }
         if (opt.broadcastReplies) {
-            auto& all = devices.Devices();
-            for (std::size_t k = before; k < all.size(); ++k) {
+            for (std::size_t k = fromFile; k < all.size(); ++k) {
                 netvane::sim::DeviceConfig c = all[k].Config();
                 c.answerByBroadcast = true;
                 all[k] = netvane::sim::Device(c);
@@ -553,8 +586,9 @@ int main(int argc, char** argv) {
     Simulator simulator(devices, opt.log, impairment);
     if (!simulator.Open(opt.interfaceName))
         return 1;
-    std::printf("netvane-sim: %zu devices on %s\n", devices.Devices().size(),
-                opt.interfaceName.c_str());
+    const std::size_t count = devices.Devices().size();
+    std::printf("netvane-sim: %zu %s on %s\n", count, count == 1 ? "device" : "devices",
+                Printable(opt.interfaceName).c_str());
     std::fflush(stdout);
     const int rc = simulator.Run();
     if (opt.log)
