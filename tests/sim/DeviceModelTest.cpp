@@ -550,8 +550,59 @@ TEST(SimDeviceSet, GeneratedDevicesAreDistinctAndDecode) {
     EXPECT_EQ(seventh.name, "b6-device-007");
     EXPECT_EQ(Field(seventh.ip, 4), (Bytes{10, 77, 1, 7}));
     const DeviceConfig& last = set.Devices()[299].Config();
-    EXPECT_EQ(Field(last.ip, 4), (Bytes{10, 77, 2, 44}));  // consecutive across the /24 boundary
+    // Consecutive across the /24 boundary, without 10.77.1.255 and 10.77.2.0.
+    EXPECT_EQ(Field(last.ip, 4), (Bytes{10, 77, 2, 46}));
     EXPECT_EQ(set.Devices()[300].Config().name, "a-device-001");
+}
+
+TEST(SimDeviceSet, GeneratedAddressesLeaveOutTheNetworkAndBroadcastAddresses) {
+    struct Case {
+        const char* name;
+        std::uint32_t first;
+        int count;
+        std::vector<Bytes> addresses;  // the last ones taken, in order
+        std::uint32_t next;
+    };
+    const Case cases[] = {
+        {"up to the end of a /24",
+         Ip(10, 77, 0, 253),
+         2,
+         {{10, 77, 0, 253}, {10, 77, 0, 254}},
+         Ip(10, 77, 1, 1)},
+        {"over the end of a /24",
+         Ip(10, 77, 0, 254),
+         2,
+         {{10, 77, 0, 254}, {10, 77, 1, 1}},
+         Ip(10, 77, 1, 2)},
+        {"starting at a broadcast address",
+         Ip(10, 77, 0, 255),
+         1,
+         {{10, 77, 1, 1}},
+         Ip(10, 77, 1, 2)},
+        {"starting at a network address", Ip(10, 77, 1, 0), 1, {{10, 77, 1, 1}}, Ip(10, 77, 1, 2)},
+        {"none", Ip(10, 77, 0, 255), 0, {}, Ip(10, 77, 1, 1)},
+        {"over two boundaries",
+         Ip(10, 77, 0, 1),
+         510,
+         {{10, 77, 1, 254}, {10, 77, 2, 1}, {10, 77, 2, 2}},
+         Ip(10, 77, 2, 3)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DeviceSet set;
+        EXPECT_EQ(set.Generate(KIND_B6, k.count, k.first, 2), k.next);
+        ASSERT_EQ(set.Devices().size(), static_cast<std::size_t>(k.count));
+        for (const Device& d : set.Devices()) {
+            const std::uint8_t low = d.Config().ip[3];
+            EXPECT_TRUE(low != 0 && low != 255)
+                << static_cast<int>(d.Config().ip[2]) << "." << int(low);
+            EXPECT_EQ(Field(d.Config().gateway, 3), Field(d.Config().ip, 3));
+        }
+        for (std::size_t i = 0; i < k.addresses.size(); ++i) {
+            const std::size_t at = set.Devices().size() - k.addresses.size() + i;
+            EXPECT_EQ(Field(set.Devices()[at].Config().ip, 4), k.addresses[i]);
+        }
+    }
 }
 
 }  // namespace

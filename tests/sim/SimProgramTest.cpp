@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +18,9 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,18 @@ public:
             if (now >= end || !readSome(m_out, m_outText, static_cast<int>(end - now)))
                 return "";
         }
+    }
+
+    // Reads standard output to its end (or until the limit passes).
+    std::string ReadAll() {
+        const std::uint64_t end = NowMs() + WAIT_LIMIT_MS;
+        for (std::uint64_t now = NowMs(); now < end; now = NowMs()) {
+            if (!readSome(m_out, m_outText, static_cast<int>(end - now)))
+                break;
+        }
+        std::string all;
+        all.swap(m_outText);
+        return all;
     }
 
     void Signal(int sig) { kill(m_pid, sig); }
@@ -320,6 +336,21 @@ TEST(SimProgram, BadCommandLinesAreRefusedWithAMessage) {
         {"missing file",
          {"--interface", "lo", "--config", "/nonexistent/devices.ini"},
          "netvane-sim: /nonexistent/devices.ini: cannot open: No such file or directory"},
+        {"first address is a broadcast address",
+         {"--interface", "lo", "--b6", "1", "--first-ip", "10.1.2.255"},
+         "netvane-sim: --first-ip: 10.1.2.255 is the broadcast address of 10.1.2.0/24"},
+        {"first address is a network address",
+         {"--interface", "lo", "--b6", "1", "--first-ip", "10.1.2.0"},
+         "netvane-sim: --first-ip: 10.1.2.0 is the network address of 10.1.2.0/24"},
+        {"too many generated devices",
+         {"--interface", "lo", "--b4", "4096", "--a", "1", "--first-ip", "10.1.2.1"},
+         "netvane-sim: too many devices: 0 from the file and 4097 generated, at most 4096 in all"},
+        {"no addresses left",
+         {"--interface", "lo", "--a", "300", "--first-ip", "255.255.255.1"},
+         "netvane-sim: --first-ip: not enough addresses after 255.255.255.1"},
+        {"control characters in an option",
+         {"--interface", "lo", "--b4", "\x1b[2J\x07"},
+         "netvane-sim: --b4: '\\x1b[2J\\x07' is not a count from 0 to 4096"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -331,6 +362,199 @@ TEST(SimProgram, BadCommandLinesAreRefusedWithAMessage) {
         EXPECT_EQ(sim.Wait(&err), 2);
         EXPECT_EQ(err.substr(0, err.find('\n')), k.message);
     }
+}
+
+// True when the text has a byte that a terminal would take as a control character, other
+// than the newlines that end lines.
+bool HasControlCharacters(const std::string& text) {
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\n') || c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+std::string WriteFile(const std::string& name, const std::string& content) {
+    const std::string path = ::testing::TempDir() + "netvane-sim-program-" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+// `count` devices of kind a, one [device] section of four lines each.
+std::string Sections(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        char section[96];
+        std::snprintf(section, sizeof section,
+                      "[device]\nkind = a\nmac = 02:00:00:00:%02x:%02x\nip = 10.1.1.1\n", i >> 8,
+                      i & 0xFF);
+        text += section;
+    }
+    return text;
+}
+
+TEST(SimProgram, BadDeviceFilesAreRefusedWithAMessage) {
+    const std::string device = "[device]\nkind = b6\nmac = 02:00:00:00:00:01\nip = 10.1.1.1\n";
+    const std::string dir = ::testing::TempDir() + "netvane-sim-program-dir.ini";
+    rmdir(dir.c_str());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string large = WriteFile("large.ini", device);
+    ASSERT_EQ(truncate(large.c_str(), 16 * 1024 * 1024 + 1), 0);
+    const std::string escape = WriteFile("escape.ini", "[device]\nkind = \x1b]0;owned\x07\n");
+    const std::string nul = WriteFile("nul.ini", device + std::string("dhcp = yes\0\x1b[1m\n", 16));
+    const std::string longName =
+        WriteFile("long-name.ini", device + "name = " + std::string(256, 'n') + "\nmodel = X\n");
+    const std::string many = WriteFile("many.ini", Sections(4000));
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;  // the first line on stderr
+    };
+    const Case cases[] = {
+        // Refused after one read past the line limit, never read to its (missing) end.
+        {"endless device",
+         {"--config", "/dev/zero"},
+         "netvane-sim: /dev/zero:1: line longer than the limit of 64 KiB (a character device)"},
+        {"directory",
+         {"--config", dir},
+         "netvane-sim: " + dir + ": is a directory, not a device file"},
+        {"file over 16 MiB",
+         {"--config", large},
+         "netvane-sim: " + large + ": larger than the limit of 16 MiB"},
+        {"control characters",
+         {"--config", escape},
+         "netvane-sim: " + escape + ":2: bad kind '\\x1b]0;owned\\x07': expected b4, b6 or a"},
+        {"embedded NUL",
+         {"--config", nul},
+         "netvane-sim: " + nul + ":5: bad dhcp 'yes\\x00\\x1b[1m': expected yes or no"},
+        {"long name",
+         {"--config", longName},
+         "netvane-sim: " + longName + ":5: name longer than 255 characters"},
+        {"file and generated devices over the limit",
+         {"--config", many, "--b4", "96", "--a", "1", "--first-ip", "10.1.2.1"},
+         "netvane-sim: too many devices: 4000 from the file and 97 generated, at most 4096 in all"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::string> argv{NETVANE_SIM_PATH, "--interface", "lo"};
+        argv.insert(argv.end(), k.args.begin(), k.args.end());
+        Child sim(argv);
+        ASSERT_TRUE(sim.Started());
+        std::string err;
+        EXPECT_EQ(sim.Wait(&err), 2);
+        EXPECT_EQ(err.substr(0, err.find('\n')), k.message);
+        EXPECT_FALSE(HasControlCharacters(err));
+    }
+    rmdir(dir.c_str());
+    for (const std::string& path : {large, escape, nul, longName, many})
+        std::remove(path.c_str());
+}
+
+// The start line counts the devices in words that fit the number; nothing else is said when
+// the generated devices fit in one /24.
+TEST(SimProgram, StartLineCountsTheDevices) {
+    const std::string bom = WriteFile(
+        "bom.ini",
+        "\xEF\xBB\xBF[device]\r\nkind = b4\r\nmac = 02:00:00:00:00:01\r\nip = 10.9.0.9\r\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"one device from a file with a byte order mark",
+         {"--config", bom},
+         "netvane-sim: 1 device on lo"},
+        {"one generated device",
+         {"--a", "1", "--first-ip", "10.9.0.1"},
+         "netvane-sim: 1 device on lo"},
+        {"two devices",
+         {"--config", bom, "--b6", "1", "--first-ip", "10.9.0.253"},
+         "netvane-sim: 2 devices on lo"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::string> argv{NETVANE_SIM_PATH, "--interface", "lo"};
+        argv.insert(argv.end(), k.args.begin(), k.args.end());
+        Child sim(argv);
+        ASSERT_TRUE(sim.Started());
+        EXPECT_EQ(sim.ReadLine(), k.line);
+        sim.Signal(SIGTERM);
+        std::string err;
+        EXPECT_EQ(sim.Wait(&err), 0);
+        EXPECT_EQ(err, "");
+    }
+    std::remove(bom.c_str());
+}
+
+TEST(SimProgram, GeneratedDevicesGoOnInTheNext24AndSaySo) {
+    netvane::testing::PeerNetwork net("10.77.0.1/24", "10.77.0.2/24");
+    ASSERT_TRUE(net.Ok());
+    Child sim({"ip", "netns", "exec", net.PeerNamespace(), NETVANE_SIM_PATH, "--interface",
+               net.PeerInterface(), "--b4", "2", "--b6", "4", "--first-ip", "10.77.0.250"});
+    ASSERT_TRUE(sim.Started());
+    ASSERT_EQ(sim.ReadLine(), "netvane-sim: 6 devices on " + net.PeerInterface());
+
+    ToolSocket tool(net.LocalInterface());
+    ASSERT_TRUE(tool.Ok());
+    std::uint8_t request[netvane::DISCOVERY_REQUEST_SIZE];
+    netvane::BuildDiscoveryRequest(netvane::CMD_DISCOVER_B, request);
+    ASSERT_TRUE(tool.SendTo("255.255.255.255", netvane::PORT_B, request, 5));
+    std::set<std::string> addresses;
+    for (const auto& d : tool.Receive(6)) {
+        netvane::DEVICE_INFO info{};
+        ASSERT_TRUE(netvane::DecodeDiscoverReplyB(d.bytes.data(), static_cast<int>(d.bytes.size()),
+                                                  true, info));
+        char text[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, info.IpAddress, text, sizeof text);
+        addresses.insert(text);
+    }
+    EXPECT_EQ(addresses, (std::set<std::string>{"10.77.0.250", "10.77.0.251", "10.77.0.252",
+                                                "10.77.0.253", "10.77.0.254", "10.77.1.1"}));
+
+    sim.Signal(SIGTERM);
+    std::string err;
+    EXPECT_EQ(sim.Wait(&err), 0);
+    EXPECT_EQ(err,
+              "netvane-sim: note: generated devices take 10.77.0.250 to 10.77.1.1, beyond "
+              "10.77.0.0/24 (the .0 and .255 of each /24 left out)\n");
+}
+
+// Every option that --help names has a row in the README's table of the simulator, and no row
+// names an option the program does not have.
+TEST(SimProgram, ReadmeListsEveryOption) {
+    const std::regex option("--[a-z0-9][a-z0-9-]*");
+    auto optionsIn = [&option](const std::string& text) {
+        std::set<std::string> found;
+        for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
+            found.insert(it->str());
+        return found;
+    };
+
+    Child help({NETVANE_SIM_PATH, "--help"});
+    std::istringstream helpText(help.ReadAll());
+    ASSERT_EQ(help.Wait(), 0);
+    std::string helpOptions, line;  // the first column of the option lines
+    while (std::getline(helpText, line)) {
+        if (line.rfind("  --", 0) == 0)
+            helpOptions += line.substr(0, 23) + "\n";
+    }
+
+    std::ifstream readme(NETVANE_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme.good());
+    std::string tableOptions;
+    bool inSection = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("## ", 0) == 0)
+            inSection = line == "## The device simulator";
+        if (inSection && line.rfind("| `--", 0) == 0)
+            tableOptions += line.substr(0, line.find(" |", 1)) + "\n";
+    }
+    const std::set<std::string> fromHelp = optionsIn(helpOptions);
+    EXPECT_GE(fromHelp.size(), 14u);
+    EXPECT_EQ(optionsIn(tableOptions), fromHelp);
 }
 
 TEST(SimProgram, HelpAndVersion) {
