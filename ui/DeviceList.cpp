@@ -5,7 +5,6 @@
 void CNetvaneDlg::InitListColumns(int nListId, int nColumns, const COLUMN_INFO* pColumns) {
     for (int i = 0; i < nColumns; ++i)
         ListInsertColumn(nListId, i, pColumns[i].Text, pColumns[i].Width);
-    ListSetExtendedStyle(nListId, 0, LVS_EX_FULLROWSELECT);
 }
 
 void CNetvaneDlg::AddDeviceRow(int nIndex, const DEVICE_INFO& device) {
