@@ -1,11 +1,17 @@
 #include "cli/Diagnose.h"
 
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 
@@ -29,8 +35,6 @@ bool readInt(const std::string& path, int& out) {
     }
     return true;
 }
-
-constexpr int kIffUp = 0x1;
 
 // Turns one rule's expression list into short text: "udp sport 18768 drop".
 std::string describe(const QJsonArray& expr) {
@@ -63,17 +67,22 @@ std::string describe(const QJsonArray& expr) {
 
 }  // namespace
 
-LinkState ReadLinkState(const std::string& interfaceName, const std::string& sysRoot) {
+LinkState ReadLinkState(const std::string& interfaceName) {
     LinkState s;
-    const std::string base = sysRoot + "/class/net/" + interfaceName + "/";
-    int flags = 0;
-    if (!readInt(base + "flags", flags))
+    if (interfaceName.size() >= IFNAMSIZ)
         return s;
-    s.Exists = true;
-    s.Up = (flags & kIffUp) != 0;
-    int carrier = 0;
-    // Reading carrier fails (EINVAL) on an interface that is down.
-    s.Carrier = s.Up && readInt(base + "carrier", carrier) && carrier == 1;
+    // An ioctl, not /sys: sysfs shows the namespace that mounted it, not necessarily ours.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return s;
+    ifreq request{};
+    std::memcpy(request.ifr_name, interfaceName.c_str(), interfaceName.size());
+    if (::ioctl(fd, SIOCGIFFLAGS, &request) == 0) {
+        s.Exists = true;
+        s.Up = (request.ifr_flags & IFF_UP) != 0;
+        s.Carrier = s.Up && (request.ifr_flags & IFF_RUNNING) != 0;
+    }
+    ::close(fd);
     return s;
 }
 

@@ -9,9 +9,10 @@ namespace netvane::cli {
 struct LinkState {
     bool Exists = false;
     bool Up = false;       // administratively up (IFF_UP)
-    bool Carrier = false;  // the link has a carrier
+    bool Carrier = false;  // the link is running (it has a carrier)
 };
-LinkState ReadLinkState(const std::string& interfaceName, const std::string& sysRoot = "/sys");
+// From the interface flags of the caller's network namespace.
+LinkState ReadLinkState(const std::string& interfaceName);
 
 // The value that applies on the interface: the larger of "all" and the interface's own; -1 when
 // it cannot be read.
