@@ -337,10 +337,10 @@ int exitFor(ConfigOutcome outcome) {
     return kFailed;
 }
 
-std::string outcomeText(const BatchJob& job) {
-    if (job.Outcome == ConfigOutcome::Refused)
-        return "refused (code " + std::to_string(job.Result) + ")";
-    return ConfigOutcomeText(job.Outcome);
+std::string outcomeText(const ConfigResult& r) {
+    if (r.Outcome == ConfigOutcome::Refused)
+        return "refused (code " + std::to_string(r.Code) + ")";
+    return ConfigOutcomeText(r.Outcome);
 }
 
 int cmdSet(const QStringList& args) {
@@ -407,13 +407,13 @@ int cmdSet(const QStringList& args) {
         return kBadInput;
     }
 
-    BatchConfig batch;
+    CBatchConfig batch;
     batch.Add(device, settings);
     session.Configure(batch);
-    const BatchJob& job = batch.Jobs().front();
-    if (job.Outcome != ConfigOutcome::Accepted) {
-        print(macText + ": " + outcomeText(job) + "\n");
-        return exitFor(job.Outcome);
+    const ConfigResult result = batch.Jobs().front().Schedule.Result();
+    if (result.Outcome != ConfigOutcome::Accepted) {
+        print(macText + ": " + outcomeText(result) + "\n");
+        return exitFor(result.Outcome);
     }
     if (p.isSet("no-verify")) {
         print(macText + ": ok\n");
@@ -475,7 +475,7 @@ int cmdApply(const QStringList& args) {
 
     // Every row against its device before anything is sent.
     std::vector<PlanResult> results;
-    BatchConfig batch;
+    CBatchConfig batch;
     std::vector<IP_SETTINGS> wanted;
     std::vector<int> jobOfRow(rows.size(), -1);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -517,7 +517,7 @@ int cmdApply(const QStringList& args) {
         session.Configure(batch);
         bool anyAccepted = false;
         for (const BatchJob& job : batch.Jobs())
-            anyAccepted = anyAccepted || job.Outcome == ConfigOutcome::Accepted;
+            anyAccepted = anyAccepted || job.Schedule.Result().Outcome == ConfigOutcome::Accepted;
         if (anyAccepted) {
             session.RestartWait();
             session.Discover(sweep);
@@ -525,10 +525,11 @@ int cmdApply(const QStringList& args) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (jobOfRow[i] < 0)
                 continue;
-            const BatchJob& job = batch.Jobs()[static_cast<std::size_t>(jobOfRow[i])];
-            results[i].Code = job.Result;
-            if (job.Outcome != ConfigOutcome::Accepted) {
-                results[i].Result = ConfigOutcomeText(job.Outcome);
+            const ConfigResult result =
+                batch.Jobs()[static_cast<std::size_t>(jobOfRow[i])].Schedule.Result();
+            results[i].Code = result.Code;
+            if (result.Outcome != ConfigOutcome::Accepted) {
+                results[i].Result = ConfigOutcomeText(result.Outcome);
                 continue;
             }
             const DEVICE_INFO* after = findMac(session.Table(), rows[i].Mac);

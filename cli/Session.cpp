@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/ConfigRun.h"
+#include "engine/DiscoveryRun.h"
 #include "engine/Intake.h"
 #include "net/Host.h"
 #include "protocol/Framing.h"
@@ -11,18 +13,6 @@
 namespace netvane::cli {
 
 namespace {
-
-constexpr std::uint32_t kBroadcast = 0xFFFFFFFFu;
-constexpr int kBroadcastRequests = 3;
-constexpr std::uint32_t kBroadcastPumpMs = 150;
-constexpr int kSweepHosts = 255;
-constexpr int kSweepRequestsA = 2;
-constexpr int kSweepRequestsB = 3;
-constexpr std::uint32_t kSweepPumpMs = 10;
-constexpr int kClosingPeriods = 20;
-constexpr std::uint32_t kClosingPeriodMs = 200;
-constexpr int kRestartSteps = 300;
-constexpr std::uint32_t kRestartStepMs = 40;
 
 std::int32_t since(std::uint32_t now, std::uint32_t then) {
     return static_cast<std::int32_t>(now - then);
@@ -34,22 +24,22 @@ bool Session::Open(const std::string& interfaceName, std::string& error) {
     return m_endpoint.Open(interfaceName, error);
 }
 
-std::uint32_t Session::Now() {
+std::uint32_t Session::TickMs() {
     using namespace std::chrono;
     return static_cast<std::uint32_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void Session::Send(const std::uint8_t* bytes, int length, std::uint32_t addressHostOrder,
+void Session::Send(const std::uint8_t* bytes, int length, std::uint32_t address,
                    std::uint16_t port) {
-    if (m_endpoint.SendTo(bytes, length, addressHostOrder, port) < 0) {
+    if (m_endpoint.SendTo(bytes, length, address, port) < 0) {
         ++m_sendFailures;
         m_lastSendError = errno;
     }
 }
 
-bool Session::TakeOne(std::uint32_t deadline, BatchConfig* batch, bool* finishedJob) {
-    const std::int32_t left = since(deadline, Now());
+bool Session::TakeOne(std::uint32_t deadline, CBatchConfig* batch, bool* finishedJob) {
+    const std::int32_t left = since(deadline, TickMs());
     std::uint8_t buffer[RECEIVE_BUFFER_SIZE];
     const int length = m_endpoint.Receive(buffer, sizeof buffer, left > 0 ? left : 0);
     if (length == UdpEndpoint::kTimedOut)
@@ -70,55 +60,47 @@ bool Session::TakeOne(std::uint32_t deadline, BatchConfig* batch, bool* finished
 }
 
 void Session::Pump(std::uint32_t ms) {
-    const std::uint32_t deadline = Now() + ms;
-    while (since(deadline, Now()) > 0)
+    const std::uint32_t deadline = TickMs() + ms;
+    while (since(deadline, TickMs()) > 0)
         TakeOne(deadline, nullptr, nullptr);
 }
 
 void Session::Discover(std::uint32_t sweepBase) {
     m_table.Clear();
-    struct Pass {
-        std::uint16_t code;
-        std::uint16_t port;
-        int sweepRequests;
-        const char* name;
-    };
-    for (const Pass& pass : {Pass{CMD_DISCOVER_A, PORT_A, kSweepRequestsA, "A"},
-                             Pass{CMD_DISCOVER_B, PORT_B, kSweepRequestsB, "B"}}) {
-        std::uint8_t request[DISCOVERY_REQUEST_SIZE];
-        BuildDiscoveryRequest(pass.code, request);
-        if (sweepBase != 0) {
-            for (int h = 1; h <= kSweepHosts; ++h) {
-                if (m_progress)
-                    Progress(std::string("sweep pass ") + pass.name + ": host " +
-                             std::to_string(h) + " of " + std::to_string(kSweepHosts));
-                const std::uint32_t host =
-                    (sweepBase & 0xFFFFFF00u) | static_cast<std::uint32_t>(h);
-                for (int n = 0; n < pass.sweepRequests; ++n) {
-                    Send(request, DISCOVERY_REQUEST_SIZE, host, pass.port);
-                    Pump(kSweepPumpMs);
-                }
-            }
-        } else {
-            for (int n = 0; n < kBroadcastRequests; ++n) {
-                Send(request, DISCOVERY_REQUEST_SIZE, kBroadcast, pass.port);
-                Pump(kBroadcastPumpMs);
-            }
-        }
-    }
-    for (int i = 0; i < kClosingPeriods && m_table.m_nDeviceCount == 0; ++i)
-        Pump(kClosingPeriodMs);
+    DiscoveryPlan plan;
+    plan.Sweep = sweepBase != 0;
+    plan.Subnet = sweepBase & 0xFFFFFF00u;
+    RunDiscovery(plan, *this, *this, m_table, *this);
     EndProgress();
 }
 
-void Session::WaitUntil(BatchConfig& batch, std::uint32_t deadline) {
+bool Session::WaitForAcknowledgement(std::uint32_t ms, int& result) {
+    Pump(ms);
+    result = -1;
+    return false;
+}
+
+void Session::OnSweepHost(DiscoveryPass pass, int host, int hosts) {
+    if (m_progress)
+        Progress(std::string("sweep pass ") + (pass == DiscoveryPass::A ? "A" : "B") + ": host " +
+                 std::to_string(host) + " of " + std::to_string(hosts));
+}
+
+void Session::OnRestartStep(int step, int steps) {
+    if (m_progress && step % 25 == 0)
+        Progress("waiting for the devices to restart: " +
+                 std::to_string((steps - step) * RESTART_STEP_MS / 1000) + " s");
+}
+
+void Session::WaitForBatch(CBatchConfig& batch, std::uint32_t ms) {
+    const std::uint32_t deadline = TickMs() + ms;
     bool finished = false;
-    while (!finished && since(deadline, Now()) > 0)
+    while (!finished && since(deadline, TickMs()) > 0)
         TakeOne(deadline, &batch, &finished);
 }
 
-void Session::Configure(BatchConfig& batch) {
-    batch.Run(*this, [this](int done, int total) {
+void Session::Configure(CBatchConfig& batch) {
+    RunBatchConfig(batch, *this, *this, *this, [this](int done, int total) {
         if (m_progress)
             Progress("configured " + std::to_string(done) + " of " + std::to_string(total) +
                      " devices");
@@ -127,12 +109,7 @@ void Session::Configure(BatchConfig& batch) {
 }
 
 void Session::RestartWait() {
-    for (int i = 0; i < kRestartSteps; ++i) {
-        if (m_progress && i % 25 == 0)
-            Progress("waiting for the devices to restart: " +
-                     std::to_string((kRestartSteps - i) * kRestartStepMs / 1000) + " s");
-        Pump(kRestartStepMs);
-    }
+    RunRestartWait(*this, *this);
     EndProgress();
 }
 

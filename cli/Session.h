@@ -9,11 +9,13 @@
 #include "engine/BatchConfig.h"
 #include "engine/DeviceTable.h"
 #include "engine/DropReason.h"
+#include "engine/Run.h"
 #include "net/UdpEndpoint.h"
 
 namespace netvane::cli {
 
-class Session : private IBatchLink {
+// The engine's runs over a plain socket: waiting is poll() on it until a deadline.
+class Session : private ITransport, IClock, IRunWait, IRunSink, IBatchWait {
 public:
     explicit Session(bool showProgress) : m_progress(showProgress) {}
 
@@ -24,7 +26,7 @@ public:
     void Discover(std::uint32_t sweepBase);
 
     // Configures every job of the batch; acknowledgements end their jobs.
-    void Configure(BatchConfig& batch);
+    void Configure(CBatchConfig& batch);
 
     // The devices' time to restart their network settings (300 steps of 40 ms).
     void RestartWait();
@@ -36,15 +38,19 @@ public:
     const std::array<int, kDropReasonCount>& Drops() const { return m_drops; }
 
 private:
-    std::uint32_t Now() override;
-    void Send(const std::uint8_t* bytes, int length, std::uint32_t addressHostOrder,
+    std::uint32_t TickMs() override;
+    void Send(const std::uint8_t* bytes, int length, std::uint32_t address,
               std::uint16_t port) override;
-    void WaitUntil(BatchConfig& batch, std::uint32_t deadline) override;
+    void Pump(std::uint32_t ms) override;
+    // The command line configures through the batch, which reads acknowledgements itself.
+    void ResetAcknowledgement() override {}
+    bool WaitForAcknowledgement(std::uint32_t ms, int& result) override;
+    void OnSweepHost(DiscoveryPass pass, int host, int hosts) override;
+    void OnRestartStep(int step, int steps) override;
+    void WaitForBatch(CBatchConfig& batch, std::uint32_t ms) override;
 
-    // Takes in datagrams for `ms` milliseconds.
-    void Pump(std::uint32_t ms);
     // Takes in one datagram if it arrives before `deadline`; true when one did.
-    bool TakeOne(std::uint32_t deadline, BatchConfig* batch, bool* finishedJob);
+    bool TakeOne(std::uint32_t deadline, CBatchConfig* batch, bool* finishedJob);
     void Progress(const std::string& text);
     void EndProgress();
 

@@ -8,7 +8,6 @@ namespace netvane {
 
 namespace {
 
-constexpr std::uint32_t kBroadcast = 0xFFFFFFFFu;
 constexpr int kAckMac = 4;  // bytes 4-9 of an acknowledgement
 
 // Signed difference of two ticks, correct across the wrap-around.
@@ -21,121 +20,88 @@ std::uint32_t packed(const std::uint8_t b[4]) {
            b[3];
 }
 
-bool awaiting(const BatchJob& job) {
-    return job.Outcome == ConfigOutcome::Pending && job.Attempts > 0;
-}
-
 }  // namespace
 
-void BatchConfig::Add(const DEVICE_INFO& device, const IP_SETTINGS& settings) {
-    BatchJob job;
-    job.Device = device;
-    job.Request = BuildSetIpRequest(device, settings);
-    m_jobs.push_back(job);
+void CBatchConfig::Add(const DEVICE_INFO& device, const IP_SETTINGS& settings) {
+    m_jobs.push_back(BatchJob{
+        device, CConfigSchedule(BuildSetIpRequest(device, settings), packed(device.IpAddress)), 0});
 }
 
-void BatchConfig::OnTime(IBatchLink& link) {
-    const std::uint32_t now = link.Now();
+void CBatchConfig::OnTime(ITransport& transport, std::uint32_t now) {
     if (!m_started) {
         m_started = true;
         for (BatchJob& job : m_jobs)
-            job.ReadyAt = now;
+            job.DueSince = now;
     }
-    // A wait that ran out makes the job due again, or ends it after the last attempt.
     for (BatchJob& job : m_jobs) {
-        if (!awaiting(job) || job.Ready)
+        if (job.Schedule.Finished() || job.Schedule.SendDue())
             continue;
-        const std::uint32_t timeout = TimeoutOf(job.Attempts - 1);
-        if (since(now, job.SentAt) < static_cast<std::int32_t>(timeout))
-            continue;
-        if (TimeoutOf(job.Attempts) >= kTimeoutLimitMs) {
-            job.Outcome = ConfigOutcome::NoAnswer;
-        } else {
-            job.Ready = true;
-            job.ReadyAt = job.SentAt + timeout;
-        }
+        job.Schedule.OnTime(now);
+        if (job.Schedule.SendDue())
+            job.DueSince = now;
     }
-    if (m_sentAny && since(now, m_lastSend) < static_cast<std::int32_t>(kPaceMs))
+    if (m_sentAny && since(now, m_lastSend) < static_cast<std::int32_t>(PACE_MS))
         return;
-    // The job that has been due longest goes first; among equals, the one added first.
     BatchJob* next = nullptr;
     for (BatchJob& job : m_jobs) {
-        if (job.Outcome != ConfigOutcome::Pending || !job.Ready)
-            continue;
-        if (since(now, job.ReadyAt) < 0)
-            continue;
-        if (next == nullptr || since(next->ReadyAt, job.ReadyAt) > 0)
+        if (job.Schedule.SendDue() && (next == nullptr || since(next->DueSince, job.DueSince) > 0))
             next = &job;
     }
     if (next == nullptr)
         return;
-    const std::uint32_t destination =
-        next->Attempts >= kBroadcastAttempts ? packed(next->Device.IpAddress) : kBroadcast;
     m_sentAny = true;
     m_lastSend = now;
-    next->Attempts += 1;
-    next->SentAt = now;
-    next->Ready = false;
-    link.Send(next->Request.Bytes, next->Request.Length, destination, next->Request.Port);
+    const OutgoingDatagram d = next->Schedule.TakeSend(now);
+    transport.Send(d.Bytes, d.Length, d.Address, d.Port);
 }
 
-bool BatchConfig::OnDatagram(const std::uint8_t* data, int length) {
+bool CBatchConfig::OnDatagram(const std::uint8_t* data, int length) {
     std::uint16_t code = 0;
     if (!ReadHeader(data, length, &code) || (code != RSP_SETIP_A && code != RSP_SETIP_B))
         return false;
     if (length < kAckMac + 6)
         return false;  // no MAC to tell whose it is
     for (BatchJob& job : m_jobs) {
-        if (!awaiting(job) || std::memcmp(data + kAckMac, job.Device.Mac, 6) != 0)
+        // Only a job whose attempt waits takes an acknowledgement (as the schedule itself says).
+        if (job.Schedule.Finished() || job.Schedule.SendDue() ||
+            std::memcmp(data + kAckMac, job.Device.Mac, 6) != 0)
             continue;
         const AckReading reading = ReadSetIpAck(data, length, &job.Device);
-        switch (reading.Outcome) {
-            case AckOutcome::Ignored:
-                return false;
-            case AckOutcome::Corrupt:
-                job.Outcome = ConfigOutcome::Damaged;
-                return true;
-            case AckOutcome::Result:
-                job.Result = reading.Result;
-                job.Outcome =
-                    reading.Result == 0 ? ConfigOutcome::Accepted : ConfigOutcome::Refused;
-                return true;
-        }
+        if (reading.Outcome == AckOutcome::Ignored)
+            return false;
+        job.Schedule.OnAcknowledgement(reading.Outcome == AckOutcome::Corrupt ? -1
+                                                                              : reading.Result);
+        return true;
     }
     return false;
 }
 
-std::uint32_t BatchConfig::NextWake(std::uint32_t now) const {
+std::uint32_t CBatchConfig::WaitRemaining(std::uint32_t now) const {
     bool any = false;
-    std::uint32_t wake = now;
-    auto consider = [&](std::uint32_t at) {
-        if (!any || since(wake, at) > 0)
-            wake = at;
+    std::uint32_t wait = 0;
+    auto consider = [&](std::uint32_t ms) {
+        if (!any || ms < wait)
+            wait = ms;
         any = true;
     };
     for (const BatchJob& job : m_jobs) {
-        if (job.Outcome != ConfigOutcome::Pending)
+        if (job.Schedule.Finished())
             continue;
-        if (job.Ready) {
-            std::uint32_t at = m_started ? job.ReadyAt : now;
-            if (m_sentAny && since(m_lastSend + kPaceMs, at) > 0)
-                at = m_lastSend + kPaceMs;
-            consider(at);
+        if (job.Schedule.SendDue()) {
+            const std::int32_t pace =
+                m_sentAny ? static_cast<std::int32_t>(PACE_MS) - since(now, m_lastSend) : 0;
+            consider(pace > 0 ? static_cast<std::uint32_t>(pace) : 0);
         } else {
-            consider(job.SentAt + TimeoutOf(job.Attempts - 1));
+            consider(job.Schedule.WaitRemaining(now));
         }
     }
-    return any && since(wake, now) > 0 ? wake : now;
+    return wait;
 }
 
-bool BatchConfig::Done() const {
-    return Finished() == static_cast<int>(m_jobs.size());
-}
-
-int BatchConfig::Finished() const {
+int CBatchConfig::Finished() const {
     int n = 0;
     for (const BatchJob& job : m_jobs)
-        n += job.Outcome != ConfigOutcome::Pending ? 1 : 0;
+        n += job.Schedule.Finished() ? 1 : 0;
     return n;
 }
 

@@ -21,7 +21,7 @@ struct Sent {
 
 // A clock the test owns and a network of scripted devices: device `last` acknowledges its n-th
 // request (1-based) with `result` after `delay` ms, or never.
-class TestLink : public IBatchLink {
+class TestLink : public ITransport, public IClock, public IBatchWait {
 public:
     struct Answer {
         int OnAttempt = 0;  // 0: never
@@ -35,7 +35,7 @@ public:
     std::map<std::uint8_t, int> attempts;
     std::multimap<std::uint32_t, std::vector<std::uint8_t>> inFlight;  // by arrival time
 
-    std::uint32_t Now() override { return now; }
+    std::uint32_t TickMs() override { return now; }
     void Send(const std::uint8_t* bytes, int length, std::uint32_t to, std::uint16_t) override {
         const std::uint8_t last = bytes[9];
         EXPECT_GE(length, 24);
@@ -52,7 +52,8 @@ public:
             ack.back() ^= 0x01;
         inFlight.emplace(now - start + a->second.Delay, ack);
     }
-    void WaitUntil(BatchConfig& batch, std::uint32_t deadline) override {
+    void WaitForBatch(CBatchConfig& batch, std::uint32_t ms) override {
+        const std::uint32_t deadline = now + ms;
         const std::uint32_t until = deadline - start;
         while (!inFlight.empty() && inFlight.begin()->first <= until) {
             auto it = inFlight.begin();
@@ -82,9 +83,9 @@ constexpr std::uint32_t kBroadcast = 0xFFFFFFFFu;
 
 TEST(BatchConfig, OneSilentDeviceGetsTheSingleRunSchedule) {
     TestLink link;
-    BatchConfig batch;
+    CBatchConfig batch;
     batch.Add(device(7), IP_SETTINGS{});
-    batch.Run(link);
+    RunBatchConfig(batch, link, link, link, [](int, int) {});
     ASSERT_EQ(3u, link.sent.size());
     EXPECT_EQ(0u, link.sent[0].At);
     EXPECT_EQ(kBroadcast, link.sent[0].To);
@@ -93,7 +94,7 @@ TEST(BatchConfig, OneSilentDeviceGetsTheSingleRunSchedule) {
     EXPECT_EQ(1500u, link.sent[2].At);
     EXPECT_EQ(0x0A2A0007u, link.sent[2].To);  // the address the device reported
     EXPECT_EQ(3000u, link.now - link.start);
-    EXPECT_EQ(ConfigOutcome::NoAnswer, batch.Jobs()[0].Outcome);
+    EXPECT_EQ(ConfigOutcome::NoAnswer, batch.Jobs()[0].Schedule.Result().Outcome);
 }
 
 TEST(BatchConfig, AcknowledgementsEndTheirOwnJobOnly) {
@@ -113,13 +114,13 @@ TEST(BatchConfig, AcknowledgementsEndTheirOwnJobOnly) {
         SCOPED_TRACE(c.name);
         TestLink link;
         link.answers[1] = c.answer;  // device 2 stays silent throughout
-        BatchConfig batch;
+        CBatchConfig batch;
         batch.Add(device(1), IP_SETTINGS{});
         batch.Add(device(2), IP_SETTINGS{});
-        batch.Run(link);
-        EXPECT_EQ(c.outcome, batch.Jobs()[0].Outcome);
-        EXPECT_EQ(c.result, batch.Jobs()[0].Result);
-        EXPECT_EQ(ConfigOutcome::NoAnswer, batch.Jobs()[1].Outcome);
+        RunBatchConfig(batch, link, link, link, [](int, int) {});
+        EXPECT_EQ(c.outcome, batch.Jobs()[0].Schedule.Result().Outcome);
+        EXPECT_EQ(c.result, batch.Jobs()[0].Schedule.Result().Code);
+        EXPECT_EQ(ConfigOutcome::NoAnswer, batch.Jobs()[1].Schedule.Result().Outcome);
         EXPECT_EQ(static_cast<int>(c.sends), link.attempts[1]);
         EXPECT_EQ(3, link.attempts[2]);
     }
@@ -127,14 +128,14 @@ TEST(BatchConfig, AcknowledgementsEndTheirOwnJobOnly) {
 
 TEST(BatchConfig, FiftyDevicesShareOnePaceAndKeepTheirOwnWaits) {
     TestLink link;
-    BatchConfig batch;
+    CBatchConfig batch;
     for (int i = 1; i <= 50; ++i) {
         batch.Add(device(static_cast<std::uint8_t>(i)), IP_SETTINGS{});
         if (i % 5 != 0)
             link.answers[static_cast<std::uint8_t>(i)] = {1 + i % 3, 0, 30};
     }
     std::vector<int> progress;
-    batch.Run(link, [&](int done, int total) {
+    RunBatchConfig(batch, link, link, link, [&](int done, int total) {
         EXPECT_EQ(50, total);
         progress.push_back(done);
     });
@@ -154,7 +155,7 @@ TEST(BatchConfig, FiftyDevicesShareOnePaceAndKeepTheirOwnWaits) {
         const bool silent = last % 5 == 0;
         EXPECT_EQ(silent ? 3u : static_cast<std::size_t>(1 + last % 3), sends.size());
         EXPECT_EQ(silent ? ConfigOutcome::NoAnswer : ConfigOutcome::Accepted,
-                  batch.Jobs()[last - 1u].Outcome);
+                  batch.Jobs()[last - 1u].Schedule.Result().Outcome);
     }
     EXPECT_EQ(50, progress.back());
     // The whole batch takes little more than one device's longest schedule.
@@ -162,10 +163,10 @@ TEST(BatchConfig, FiftyDevicesShareOnePaceAndKeepTheirOwnWaits) {
 }
 
 TEST(BatchConfig, AnAcknowledgementOfADeviceNotYetSentToIsIgnored) {
-    BatchConfig batch;
+    CBatchConfig batch;
     batch.Add(device(1), IP_SETTINGS{});
     std::vector<std::uint8_t> ack = {0xFF, 0xFF, 0xD9, 0xC7, 0x02, 0, 0, 0, 0, 1, 0};
     ack.push_back(PacketChecksum(ack.data(), 11));
     EXPECT_FALSE(batch.OnDatagram(ack.data(), static_cast<int>(ack.size())));
-    EXPECT_EQ(ConfigOutcome::Pending, batch.Jobs()[0].Outcome);
+    EXPECT_EQ(ConfigOutcome::Pending, batch.Jobs()[0].Schedule.Result().Outcome);
 }
