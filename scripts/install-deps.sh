@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake clang libclang-rt-dev clang-format
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  iproute2 tcpdump xvfb xdotool
+  iproute2 tcpdump nftables xvfb xdotool
   at-spi2-core python3-pyatspi dbus
   dpkg-dev lintian desktop-file-utils appstream
 )

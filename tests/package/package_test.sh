@@ -62,8 +62,10 @@ fi
 
 # --- What it holds ------------------------------------------------------------------------
 metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
-for f in usr/bin/netvane usr/bin/netvane-sim usr/share/applications/netvane.desktop \
-    usr/share/man/man1/netvane.1.gz usr/share/man/man1/netvane-sim.1.gz \
+for f in usr/bin/netvane usr/bin/netvane-sim usr/bin/netvane-cli \
+    usr/share/applications/netvane.desktop usr/share/man/man1/netvane.1.gz \
+    usr/share/man/man1/netvane-sim.1.gz usr/share/man/man1/netvane-cli.1.gz \
+    usr/share/bash-completion/completions/netvane-cli \
     usr/share/doc/netvane/copyright usr/share/doc/netvane/changelog.gz; do
   [ -s "$root/$f" ] || fail "/$f missing"
 done
@@ -74,7 +76,7 @@ for size in 16 32 48 64 128 256; do
   dims=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4 "x" $7*256+$8}')
   [ "$dims" = "${size}x${size}" ] || fail "icon ${size}x${size} is $dims"
 done
-for page in netvane netvane-sim; do
+for page in netvane netvane-sim netvane-cli; do
   gzip -t "$root/usr/share/man/man1/$page.1.gz" || fail "$page.1.gz"
   zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "Netvane $VERSION" ||
     fail "$page(1) does not name version $VERSION"
@@ -83,7 +85,7 @@ zcat "$root/usr/share/doc/netvane/changelog.gz" | head -n 1 | grep -q "^netvane 
   fail "the changelog's first entry is not $VERSION"
 grep -q "<release version=\"$VERSION\"" "$metainfo" || fail "metainfo release is not $VERSION"
 if command -v readelf > /dev/null; then
-  for exe in netvane netvane-sim; do
+  for exe in netvane netvane-sim netvane-cli; do
     ! readelf -S "$root/usr/bin/$exe" | grep -q '\.debug_' || fail "$exe is not stripped"
     ! readelf -d "$root/usr/bin/$exe" | grep -q 'R\(UN\)\?PATH' || fail "$exe has an rpath"
   done
@@ -95,6 +97,8 @@ if command -v appstreamcli > /dev/null; then
   appstreamcli validate --no-net "$metainfo" > "$work/appstream.log" 2>&1 ||
     { cat "$work/appstream.log"; fail "metainfo"; }
 fi
+cliVersion=$("$root/usr/bin/netvane-cli" --version)
+[ "$cliVersion" = "netvane-cli $VERSION" ] || fail "netvane-cli --version says '$cliVersion'"
 simVersion=$("$root/usr/bin/netvane-sim" --version)
 [ "$simVersion" = "netvane-sim $VERSION" ] || fail "netvane-sim --version says '$simVersion'"
 

@@ -1,0 +1,38 @@
+// A plain UDP socket on one adapter, without any event loop: for the command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace netvane {
+
+class UdpEndpoint {
+public:
+    static constexpr int kTimedOut = -2;
+
+    UdpEndpoint() = default;
+    ~UdpEndpoint();
+    UdpEndpoint(const UdpEndpoint&) = delete;
+    UdpEndpoint& operator=(const UdpEndpoint&) = delete;
+
+    // Opens a socket that sends out of, and receives every unicast and broadcast datagram that
+    // arrives on, the interface `interfaceName`: restricted to it (SO_BINDTODEVICE), bound to
+    // 0.0.0.0 with a port the system picks, broadcast allowed. On failure returns false with the
+    // reason in `error` and leaves the endpoint closed.
+    bool Open(const std::string& interfaceName, std::string& error);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Sends to an IPv4 address given in host order; the platform's result (bytes or -1).
+    int SendTo(const std::uint8_t* bytes, int length, std::uint32_t addressHostOrder,
+               std::uint16_t port);
+
+    // Waits at most `timeoutMs` for one datagram. Returns its length; -1 when the receive failed
+    // or the datagram did not fit `size` bytes; kTimedOut when nothing arrived in time.
+    int Receive(std::uint8_t* buffer, int size, int timeoutMs);
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace netvane
