@@ -40,11 +40,25 @@ bool hasName(const DEVICE_INFO& d) {
     return d.Kind != KIND_B4 && !NameCellText(d).empty();
 }
 
-// Columns are as wide as their longest text in characters (UTF-8 lead bytes).
+// Columns are as wide as their longest text in terminal cells: most characters take one cell,
+// East Asian wide and full-width characters two, combining marks none.
+std::size_t cellWidth(char32_t c) {
+    if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F))
+        return 0;
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+                      (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+                      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+                      (c >= 0x20000 && c <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
 std::size_t width(const std::string& s) {
     std::size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80 ? 1 : 0;
+    for (const char32_t c : QString::fromStdString(s).toStdU32String())
+        n += cellWidth(c);
     return n;
 }
 

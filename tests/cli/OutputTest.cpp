@@ -55,6 +55,25 @@ TEST(Output, TableHasTheWindowsColumnsAndTheKind) {
         DevicesTable(threeKinds()));
 }
 
+// A terminal shows East Asian characters two cells wide: the columns after them stay aligned.
+TEST(Output, TableAlignsWideCharacters) {
+    DEVICE_INFO wide = make(KIND_B6, 4, "NV-CAM6", "");
+    const char16_t name[] = u"\u6771\u4eac";  // two wide characters, four cells
+    for (int k = 0; k < 2; ++k) {
+        wide.Name[1 + 2 * k] = static_cast<std::uint8_t>(name[k] & 0xFF);
+        wide.Name[2 + 2 * k] = static_cast<std::uint8_t>(name[k] >> 8);
+    }
+    std::vector<DEVICE_INFO> devices = threeKinds();
+    devices.push_back(wide);
+    EXPECT_EQ(
+        "Device Name  Model Name  MAC Address        IP Address            Kind\n"
+        "N/A          NV-B4       02-00-00-00-00-01  10.42.0.1             B4\n"
+        "Dock, east   NV-CAM6     02-00-00-00-00-02  10.42.0.2 (fe80::22)  B6\n"
+        "Pförtner     NV-A1       02-00-00-00-00-03  10.42.0.3             A\n"
+        "\u6771\u4eac         NV-CAM6     02-00-00-00-00-04  10.42.0.4             B6\n",
+        DevicesTable(devices));
+}
+
 TEST(Output, CsvQuotesWhatNeedsIt) {
     EXPECT_EQ(
         "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
