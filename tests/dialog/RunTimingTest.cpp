@@ -223,6 +223,30 @@ TEST_F(RunTiming, DamagedAcknowledgementEndsRunAtOnce) {
     EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
 }
 
+TEST_F(RunTiming, StrayDatagramsBeforeTheAcknowledgementDoNotDecideTheRun) {
+    auto d = Device(KIND_B6, 72);
+    d.ackDelayMs = 300;
+    lan.devices.Add(d);
+    Start();
+    const std::uint8_t other[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x98};
+    auto damaged = Ack(other, 0);
+    ++damaged[11];
+    const std::uint64_t now = lan.clock.NowMs();
+    lan.InjectAt(now + 100, {0xFF, 0xFF, 0xC9, 0xD0});  // too short to name a device
+    lan.InjectAt(now + 200, damaged);                   // damaged, and another device's
+    SetIpStatic(Ip(10, 0, 0, 73));
+    // The device's own acceptance at 300 ms decides: one request, then the rediscovery
+    // 12 s later.
+    const auto& sent = lan.net.Sent();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(97u, sent[0].bytes.size());
+    EXPECT_EQ(t0 + 300 + 12000, sent[1].timeMs);
+    EXPECT_EQ(5u, sent[1].bytes.size());
+    ASSERT_EQ(1, dlg.m_nDeviceCount);
+    EXPECT_EQ(73, dlg.m_Devices[0].IpAddress[3]);
+    EXPECT_TRUE(lan.boxes.empty());
+}
+
 TEST_F(RunTiming, AcknowledgementsOfOtherDevicesChangeNothing) {
     auto d = Device(KIND_B6, 80);
     d.ack = sim::AckBehaviour::Silent;
