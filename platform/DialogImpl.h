@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Dialog.h"
+#include "platform/widgets/IpAddressEdit.h"
 #include "res/Resources.h"
 
 class QEventLoop;
@@ -103,28 +104,6 @@ public:
 
 private:
     ListView* m_view;
-};
-
-// Four-field IPv4 address control.
-class IpAddressEdit : public QFrame {
-public:
-    explicit IpAddressEdit(QWidget* parent);
-    bool isBlank() const;
-    DWORD address() const;
-    void setAddress(DWORD address);
-    void clearAddress();
-    QString text() const;
-    // Names the control and each of its fields ("<name> field 1" ...) for assistive tools.
-    void setAccessibleNames(const QString& name);
-    QLineEdit* field(int i) const { return m_fields[i]; }
-    std::function<void()> onChanged;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void fieldEdited(int i);
-    QLineEdit* m_fields[4];
 };
 
 // An automatic radio button: a click never unchecks it; arrows move within its group.
