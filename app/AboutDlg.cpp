@@ -29,9 +29,9 @@ BOOL CAboutDlg::OnInitDialog() {
 
     // 8 points in device units, as a character height.
     m_boldFont.CreateFont(-MulDiv(GetScreenDpiY(), 8, 72), 700);
-    GetDlgItem(404)->SetFont(&m_boldFont, FALSE);
+    GetDlgItem(IDC_LEGAL_TRADEMARKS)->SetFont(&m_boldFont, FALSE);
 
-    for (int id = 400; id <= 404; ++id) {
+    for (int id = IDC_COMPANY_NAME; id <= IDC_LEGAL_TRADEMARKS; ++id) {
         const std::string key = GetDlgItemText(id);
         std::string value;
         UINT length = 0;

@@ -2,22 +2,16 @@
 #include <cstring>
 
 #include "app/NetvaneDlg.h"
+#include "app/RunHost.h"
+#include "engine/ConfigRun.h"
 #include "engine/Ipv6Text.h"
-#include "engine/Wait.h"
 #include "platform/MessageBox.h"
 #include "protocol/SetIp.h"
+#include "res/ResourceIds.h"
 
 using namespace netvane;
 
 namespace {
-
-constexpr std::uint32_t BROADCAST_ADDRESS = 0xFFFFFFFFu;
-constexpr DWORD FIRST_TIMEOUT_MS = 500;
-constexpr DWORD TIMEOUT_STEP_MS = 500;
-constexpr DWORD TIMEOUT_LIMIT_MS = 2000;
-constexpr int BROADCAST_ATTEMPTS = 2;  // then the device's own address
-constexpr int RESTART_STEPS = 300;
-constexpr DWORD RESTART_STEP_MS = 40;
 
 void unpack(DWORD value, std::uint8_t out[4]) {
     out[0] = static_cast<std::uint8_t>(value >> 24);
@@ -37,32 +31,32 @@ void CNetvaneDlg::OnBnClickedSetIp() {
     IP_SETTINGS settings;
 
     // 1. IPv4 mode.
-    if (IsDlgButtonChecked(1132)) {
+    if (IsDlgButtonChecked(IDC_IPV4_DHCP)) {
         settings.Ipv4Mode = IPV4_DHCP;
         settings.ConfigFlags = CFG_DHCP;
-    } else if (IsDlgButtonChecked(1133)) {
+    } else if (IsDlgButtonChecked(IDC_IPV4_STATIC)) {
         settings.Ipv4Mode = IPV4_STATIC;
-        if (IsAddressBlank(1128)) {
+        if (IsAddressBlank(IDC_IPV4_ADDRESS)) {
             AfxMessageBox("IPv4 address is required.");
             return;
         }
-        const DWORD address = GetAddress(1128);
+        const DWORD address = GetAddress(IDC_IPV4_ADDRESS);
         if (address == 0 || address == 0xFFFFFFFFu) {
             AfxMessageBox("IPv4 address is invalid.");
             return;
         }
         unpack(address, settings.IpAddress);
-        const DWORD gateway = GetAddress(1130);
+        const DWORD gateway = GetAddress(IDC_IPV4_GATEWAY);
         if (gateway == 0xFFFFFFFFu) {
             AfxMessageBox("IPv4 gateway address is invalid.");
             return;
         }
         unpack(gateway, settings.Gateway);
-        if (IsAddressBlank(1131) || GetAddress(1131) == 0) {
+        if (IsAddressBlank(IDC_SUBNET_MASK) || GetAddress(IDC_SUBNET_MASK) == 0) {
             AfxMessageBox("IPv4 subnet mask is required.");
             return;
         }
-        unpack(GetAddress(1131), settings.SubnetMask);
+        unpack(GetAddress(IDC_SUBNET_MASK), settings.SubnetMask);
     } else {
         settings.Ipv4Mode = IPV4_AUTO;
         settings.ConfigFlags = CFG_AUTO;
@@ -82,19 +76,19 @@ void CNetvaneDlg::OnBnClickedSetIp() {
 
     // 3. DNS and IPv6, for the kinds that carry them.
     if (device.Kind != KIND_B4) {
-        if (IsDlgButtonChecked(1135)) {
+        if (IsDlgButtonChecked(IDC_IPV4_DNS_AUTO)) {
             settings.ConfigFlags |= CFG_DNS_AUTO;
         } else {
-            if (!IsAddressBlank(1137)) {
-                const DWORD dns1 = GetAddress(1137);
+            if (!IsAddressBlank(IDC_IPV4_DNS1)) {
+                const DWORD dns1 = GetAddress(IDC_IPV4_DNS1);
                 if (dns1 == 0xFFFFFFFFu) {
                     AfxMessageBox("Preferred IPv4 DNS address is invalid.");
                     return;
                 }
                 unpack(dns1, settings.Dns1);
             }
-            if (!IsAddressBlank(1138)) {
-                const DWORD dns2 = GetAddress(1138);
+            if (!IsAddressBlank(IDC_IPV4_DNS2)) {
+                const DWORD dns2 = GetAddress(IDC_IPV4_DNS2);
                 if (dns2 == 0xFFFFFFFFu) {
                     AfxMessageBox("Alternate IPv4 DNS address is invalid.");
                     return;
@@ -104,10 +98,10 @@ void CNetvaneDlg::OnBnClickedSetIp() {
         }
 
         if (device.Flags & FLAG_IPV6) {
-            if (IsDlgButtonChecked(1139)) {
+            if (IsDlgButtonChecked(IDC_IPV6_DHCP)) {
                 settings.ConfigFlags |= CFG_IPV6_DHCP;
             } else {
-                const std::string address = GetDlgItemText(1016);
+                const std::string address = GetDlgItemText(IDC_IPV6_ADDRESS);
                 if (address.empty()) {
                     AfxMessageBox("IPv6 address is required.");
                     return;
@@ -117,22 +111,22 @@ void CNetvaneDlg::OnBnClickedSetIp() {
                     return;
                 }
                 settings.Ipv6PrefixLength =
-                    static_cast<std::uint8_t>(GetDlgItemInt(1017, nullptr, FALSE));
-                const std::string gateway = GetDlgItemText(1020);
+                    static_cast<std::uint8_t>(GetDlgItemInt(IDC_PREFIX_LENGTH, nullptr, FALSE));
+                const std::string gateway = GetDlgItemText(IDC_IPV6_GATEWAY);
                 if (!gateway.empty() && !ParseIpv6Text(gateway, settings.Ipv6Gateway)) {
                     AfxMessageBox("IPv6 gateway address is invalid.");
                     return;
                 }
             }
-            if (IsDlgButtonChecked(1144)) {
+            if (IsDlgButtonChecked(IDC_IPV6_DNS_AUTO)) {
                 settings.ConfigFlags |= CFG_IPV6_DNS_AUTO;
             } else {
-                const std::string dns1 = GetDlgItemText(1018);
+                const std::string dns1 = GetDlgItemText(IDC_IPV6_DNS1);
                 if (!dns1.empty() && !ParseIpv6Text(dns1, settings.Ipv6Dns1)) {
                     AfxMessageBox("Preferred IPv6 DNS address is invalid.");
                     return;
                 }
-                const std::string dns2 = GetDlgItemText(1019);
+                const std::string dns2 = GetDlgItemText(IDC_IPV6_DNS2);
                 if (!dns2.empty() && !ParseIpv6Text(dns2, settings.Ipv6Dns2)) {
                     AfxMessageBox("Alternate IPv6 DNS address is invalid.");
                     return;
@@ -148,21 +142,10 @@ void CNetvaneDlg::OnBnClickedSetIp() {
     device.Status = STATUS_CONFIGURED;
 
     // 7. Twice to the broadcast address, then once to the address the device reported.
-    bool success = false;
-    std::uint32_t destination = BROADCAST_ADDRESS;
-    for (int attempt = 0;; ++attempt) {
-        const DWORD timeout = FIRST_TIMEOUT_MS + TIMEOUT_STEP_MS * static_cast<DWORD>(attempt);
-        if (timeout >= TIMEOUT_LIMIT_MS)
-            break;
-        if (attempt >= BROADCAST_ATTEMPTS)
-            destination = packed(device.IpAddress);
-        ResetEvent(m_hAckEvent);
-        SendToAddress(m_Socket, request.Bytes, request.Length, destination, request.Port);
-        if (WaitWithPump(m_hAckEvent, timeout) != WAIT_TIMEOUT) {
-            success = m_nAckResult == 0;
-            break;
-        }
-    }
+    CDialogRunHost host(*this);
+    CConfigSchedule schedule(request, packed(device.IpAddress));
+    const ConfigResult result = RunConfiguration(schedule, host, host, host);
+    const bool success = result.Outcome == ConfigOutcome::Accepted;
 
     // 8-9. The outcome shows as the row's colour.
     device.Status = success ? STATUS_CONFIGURED : STATUS_FAILED;
@@ -173,18 +156,13 @@ void CNetvaneDlg::OnBnClickedSetIp() {
     }
 
     // 10. Give the device time to restart its network settings, then discover again.
-    ProgressSetRange(1129, 0, RESTART_STEPS);
-    ProgressSetPos(1129, 0);
-    for (int i = 0; i < RESTART_STEPS; ++i) {
-        PumpMessages(RESTART_STEP_MS);
-        ProgressSetPos(1129, i);
-    }
+    RunRestartWait(host, host);
     RebuildDeviceList();
-    ListInvalidate(1127, FALSE);
-    ProgressSetPos(1129, 0);
+    ListInvalidate(IDC_DEVICE_LIST, FALSE);
+    ProgressSetPos(IDC_PROGRESS, 0);
     OnBnClickedEnumerate();
     EnableControls(TRUE);
     if (m_nSelected >= 0 && m_nSelected < m_nDeviceCount && m_Devices[m_nSelected].Locked != 0)
-        GetDlgItem(1126)->EnableWindow(FALSE);
+        GetDlgItem(IDC_SET_IP)->EnableWindow(FALSE);
     m_bBusy = 0;
 }

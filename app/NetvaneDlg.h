@@ -9,14 +9,11 @@
 #include "platform/Dialog.h"
 #include "platform/Event.h"
 #include "protocol/DeviceInfo.h"
+#include "ui/DeviceList.h"
+#include "ui/SettingsPanel.h"
 
 using netvane::DEVICE_INFO;
 using netvane::MAX_DEVICES;
-
-struct COLUMN_INFO {
-    std::string Text;
-    int Width;
-};
 
 class CNetvaneDlg : public CDialog, public netvane::IDatagramSink {
 public:
@@ -41,6 +38,10 @@ public:
 
     // Hidden token dump, reached from the discovery run.
     void DumpDeviceToken(DWORD address, DWORD mask);
+
+    // The runs' schedules are the engine's (engine/DiscoveryRun.h, engine/ConfigRun.h); the two
+    // handlers read the controls, walk a run through the run host (app/RunHost.h) and show what it
+    // left.
 
     // Message handlers.
     void OnSysCommand(UINT nID, LPARAM lParam);
@@ -84,6 +85,8 @@ public:
     int& m_nSelected;
     int m_bBusy;
     HICON m_hIcon;
+    // Read from the prefix-length edit when Exit ends the dialog and never used: it stays because
+    // DoDataExchange, the framework's data exchange, empties the edit through it at start-up.
     std::string m_strPrefixLength;
 
     netvane::CDeviceTable& Table() { return m_Table; }
@@ -93,4 +96,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    netvane::ui::CDeviceList m_List;      // the list control over m_Table
+    netvane::ui::CSettingsPanel m_Panel;  // the panel's controls over m_Table
 };

@@ -18,13 +18,16 @@ struct IntakeOutcome {
     int Index = -1;      // for Added: the new record's index
 };
 
+namespace intake_detail {
+// The host answer of IntakeDatagram: a bool as it is, or a function called for it.
 template <class T>
-bool evaluate(T&& value) {
+bool hostAnswer(T&& value) {
     if constexpr (std::is_invocable_v<T>)
         return static_cast<bool>(value());
     else
         return static_cast<bool>(value);
 }
+}  // namespace intake_detail
 
 // Dispatches one datagram by its code. Replies that decode and pass the table's duplicate and
 // capacity rules are appended (onRow is called as the row is added); acknowledgements are read
@@ -40,9 +43,10 @@ IntakeOutcome IntakeDatagram(CDeviceTable& table, const std::uint8_t* data, int 
         return outcome;
     if (code == RSP_DISCOVER_B || code == RSP_DISCOVER_A) {
         DEVICE_INFO record;
-        const bool ok = code == RSP_DISCOVER_B
-                            ? DecodeDiscoverReplyB(data, length, evaluate(isXPOrLater), record)
-                            : DecodeDiscoverReplyA(data, length, record);
+        const bool ok =
+            code == RSP_DISCOVER_B
+                ? DecodeDiscoverReplyB(data, length, intake_detail::hostAnswer(isXPOrLater), record)
+                : DecodeDiscoverReplyA(data, length, record);
         if (!ok)
             return outcome;
         const int index = table.Append(record, onRow);

@@ -22,8 +22,8 @@ void CNetvaneSocket::OnReceive(int errorCode) {
     // The length is -1 when the receive failed or the datagram did not fit; the intake
     // decides what that means.
     const int length = ReceiveFrom(buffer, sizeof buffer, address, port);
-    if (m_pDlg != nullptr)
-        m_pDlg->ProcessDatagram(buffer, length, address, port);
+    if (m_pSink != nullptr)
+        m_pSink->ProcessDatagram(buffer, length, address, port);
     CAsyncSocket::OnReceive(errorCode);
 }
 

@@ -19,10 +19,10 @@ public:
 class CNetvaneSocket : public CAsyncSocket {
 public:
     ~CNetvaneSocket() override;
-    // Reads one datagram into a RECEIVE_BUFFER_SIZE buffer and hands it to m_pDlg.
+    // Reads one datagram into a RECEIVE_BUFFER_SIZE buffer and hands it to m_pSink.
     void OnReceive(int errorCode) override;
 
-    IDatagramSink* m_pDlg = nullptr;
+    IDatagramSink* m_pSink = nullptr;  // the intake (the main dialog); none: dropped
 };
 
 // Opens `socket` so that it sends out of, and receives every unicast and broadcast datagram

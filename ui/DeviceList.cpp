@@ -1,29 +1,32 @@
-// The device list (control 1127): row i always shows record i of the device table.
-#include "app/NetvaneDlg.h"
+#include "ui/DeviceList.h"
+
+#include "res/ResourceIds.h"
 #include "ui/DeviceListText.h"
 
-void CNetvaneDlg::InitListColumns(int nListId, int nColumns, const COLUMN_INFO* pColumns) {
+namespace netvane::ui {
+
+void CDeviceList::InitColumns(int nListId, int nColumns, const COLUMN_INFO* pColumns) {
     for (int i = 0; i < nColumns; ++i)
-        ListInsertColumn(nListId, i, pColumns[i].Text, pColumns[i].Width);
-    ListSetExtendedStyle(nListId, 0, LVS_EX_FULLROWSELECT);
+        m_dlg.ListInsertColumn(nListId, i, pColumns[i].Text, pColumns[i].Width);
+    m_dlg.ListSetExtendedStyle(nListId, 0, LVS_EX_FULLROWSELECT);
 }
 
-void CNetvaneDlg::AddDeviceRow(int nIndex, const DEVICE_INFO& device) {
-    const int row = ListInsertItem(1127, nIndex, netvane::NameCellText(device));
-    ListSetItemText(1127, row, 1, netvane::ModelCellText(device));
-    ListSetItemText(1127, row, 2, netvane::MacCellText(device));
-    ListSetItemText(1127, row, 3, netvane::IpCellText(device));
+void CDeviceList::AddRow(int nIndex, const DEVICE_INFO& device) {
+    const int row = m_dlg.ListInsertItem(IDC_DEVICE_LIST, nIndex, NameCellText(device));
+    m_dlg.ListSetItemText(IDC_DEVICE_LIST, row, 1, ModelCellText(device));
+    m_dlg.ListSetItemText(IDC_DEVICE_LIST, row, 2, MacCellText(device));
+    m_dlg.ListSetItemText(IDC_DEVICE_LIST, row, 3, IpCellText(device));
 }
 
-void CNetvaneDlg::RebuildDeviceList() {
-    ListDeleteAllItems(1127);
-    for (int i = 0; i < m_nDeviceCount; ++i)
-        AddDeviceRow(i, m_Devices[i]);
+void CDeviceList::Rebuild() {
+    m_dlg.ListDeleteAllItems(IDC_DEVICE_LIST);
+    for (int i = 0; i < m_table.m_nDeviceCount; ++i)
+        AddRow(i, m_table.m_Devices[i]);
 }
 
 // Row colours come from the record, not from the list's own selection, so the record shown in
 // the settings panel stays highlighted after a sort or a click on empty space.
-void CNetvaneDlg::OnNMCustomdrawDeviceList(NMHDR* pNMHDR, LRESULT* pResult) {
+void CDeviceList::CustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
     auto* pDraw = static_cast<NMLVCUSTOMDRAW*>(pNMHDR);
     *pResult = CDRF_DODEFAULT;
     if (pDraw->dwDrawStage == CDDS_PREPAINT) {
@@ -34,55 +37,34 @@ void CNetvaneDlg::OnNMCustomdrawDeviceList(NMHDR* pNMHDR, LRESULT* pResult) {
         return;
 
     const std::uintptr_t row = pDraw->dwItemSpec;
-    if (row >= static_cast<std::uintptr_t>(m_nDeviceCount))
+    if (row >= static_cast<std::uintptr_t>(m_table.m_nDeviceCount))
         return;
-    switch (netvane::RowPaintFor(m_Devices[row])) {
-        case netvane::RowPaint::Highlight:
+    switch (RowPaintFor(m_table.m_Devices[row])) {
+        case RowPaint::Highlight:
             pDraw->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
             pDraw->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
             break;
-        case netvane::RowPaint::Grey:
+        case RowPaint::Grey:
             pDraw->clrTextBk = RGB(208, 208, 208);
             break;
-        case netvane::RowPaint::Green:
+        case RowPaint::Green:
             pDraw->clrTextBk = RGB(0, 255, 0);
             break;
-        case netvane::RowPaint::Red:
+        case RowPaint::Red:
             pDraw->clrTextBk = RGB(255, 0, 0);
             break;
-        case netvane::RowPaint::Default:
+        case RowPaint::Default:
             break;
     }
 }
 
-void CNetvaneDlg::OnLvnItemchangedDeviceList(NMHDR* pNMHDR, LRESULT* pResult) {
-    const auto* pList = static_cast<NMLISTVIEW*>(pNMHDR);
-    if (pList->uNewState & LVIS_SELECTED) {
-        ShowDevice(pList->iItem);
-        ListInvalidate(1127, TRUE);
-    }
-    *pResult = 0;
-}
-
-void CNetvaneDlg::OnNMClickDeviceList(NMHDR* pNMHDR, LRESULT* pResult) {
-    const auto* pItem = static_cast<NMITEMACTIVATE*>(pNMHDR);
-    if (pItem->iItem == -1)
-        return;  // below the last row
-    ShowDevice(pItem->iItem);
-    ListInvalidate(1127, TRUE);
-    *pResult = 0;
-}
-
-void CNetvaneDlg::OnHdnItemclickDeviceList(NMHDR* pNMHDR, LRESULT* pResult) {
-    const auto* pHeader = static_cast<NMHEADER*>(pNMHDR);
-    *pResult = 0;
-    const int column = pHeader->iItem;
+bool CDeviceList::SortByColumn(int column) {
     if (column < 0 || column > 3)
-        return;
-
-    netvane::SortDevices(m_Devices, m_nDeviceCount, column, m_bSortAscending[column] != 0);
-    m_bSortAscending[column] = m_bSortAscending[column] ? 0 : 1;
-    RebuildDeviceList();
-    ListInvalidate(1127, FALSE);
-    ShowDevice(0);  // the record now in the first row becomes the shown one
+        return false;
+    std::uint8_t& ascending = m_table.m_bSortAscending[column];
+    SortDevices(m_table.m_Devices, m_table.m_nDeviceCount, column, ascending != 0);
+    ascending = ascending ? 0 : 1;
+    return true;
 }
+
+}  // namespace netvane::ui

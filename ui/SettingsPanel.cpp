@@ -1,11 +1,14 @@
-// The settings panel: ShowDevice fills it from a record, the radio buttons enable and disable
-// the fields that depend on them, and the prefix-length edit stays within 0..128.
+#include "ui/SettingsPanel.h"
+
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 
-#include "app/NetvaneDlg.h"
 #include "engine/Ipv6Text.h"
+#include "res/ResourceIds.h"
+
+namespace netvane::ui {
 
 namespace {
 
@@ -17,7 +20,7 @@ DWORD packedAddress(const std::uint8_t bytes[4]) {
 
 std::string ipv6Text(const std::uint8_t bytes[16]) {
     std::string text;
-    if (!netvane::Ipv6ToText(bytes, text))
+    if (!Ipv6ToText(bytes, text))
         text = "???";
     return text;
 }
@@ -26,191 +29,237 @@ UINT checkState(bool checked) {
     return checked ? BST_CHECKED : BST_UNCHECKED;
 }
 
-}  // namespace
-
-void CNetvaneDlg::ShowDevice(int nIndex) {
-    if (nIndex < 0 || nIndex >= m_nDeviceCount)
-        return;
-    m_Table.Select(nIndex);
-    const DEVICE_INFO& r = m_Devices[nIndex];
-
-    const bool editable = r.Locked == 0;
-    const bool dhcp = r.DhcpEnabled != 0;
-    const bool autoOn = r.AutoMode == (netvane::AUTO_OFFERED | netvane::AUTO_ON);
-    const bool static4 = editable && !dhcp && !autoOn;
-    const bool extended = r.Kind != netvane::KIND_B4;
-    const bool dnsAuto4 = extended && dhcp && (r.Flags & netvane::FLAG_IPV4_DNS_AUTO) != 0;
-    const bool ipv6 = extended && (r.Flags & netvane::FLAG_IPV6) != 0;
-    const bool ipv6Dhcp = (r.Flags & netvane::FLAG_IPV6_DHCP) != 0;
-    const bool dhcp6 = ipv6 && ipv6Dhcp;
-    const bool static6 = editable && ipv6 && !ipv6Dhcp;
-    const bool dnsAuto6 = dhcp6 && (r.Flags & netvane::FLAG_IPV6_DNS_AUTO) != 0;
-
-    auto enable = [this](int id, bool on) { GetDlgItem(id)->EnableWindow(on ? TRUE : FALSE); };
-    auto setEdit = [this](int id, const std::string& text, int limit) {
-        GetDlgItem(id)->SetWindowText(text);
-        LimitText(id, limit);
-    };
-
-    // A locked record is shown but never configurable: "&Set IP" follows `editable`.
-    enable(1126, editable);
-    enable(1033, editable);
-
-    if (r.AutoMode & netvane::AUTO_OFFERED) {
-        GetDlgItem(1134)->ShowWindow(SW_SHOWNORMAL);
-        CheckDlgButton(1134, checkState((r.AutoMode & netvane::AUTO_ON) != 0));
-        enable(1134, editable);
-    } else {
-        GetDlgItem(1134)->ShowWindow(SW_HIDE);
-    }
-    CheckDlgButton(1132, checkState(dhcp && !autoOn));
-    enable(1132, editable);
-    CheckDlgButton(1133, checkState(!dhcp && !autoOn));
-    enable(1133, editable);
-
-    enable(1021, static4);
-    SetAddress(1128, packedAddress(r.IpAddress));
-    enable(1128, static4);
-    enable(1023, static4);
-    SetAddress(1131, packedAddress(r.SubnetMask));
-    enable(1131, static4);
-    enable(1025, static4);
-    SetAddress(1130, packedAddress(r.Gateway));
-    enable(1130, static4);
-
-    CheckDlgButton(1135, checkState(dnsAuto4));
-    enable(1135, editable && extended && dhcp);
-    const bool manual4 = IsDlgButtonChecked(1135) == BST_UNCHECKED;
-    CheckDlgButton(1136, checkState(extended && manual4));
-    enable(1136, editable && extended);
-    const bool dnsFields4 = editable && extended && manual4;
-    enable(1027, dnsFields4);
-    if (extended)
-        SetAddress(1137, packedAddress(r.Dns1));
-    else
-        ClearAddress(1137);
-    enable(1137, dnsFields4);
-    enable(1029, dnsFields4);
-    if (extended)
-        SetAddress(1138, packedAddress(r.Dns2));
-    else
-        ClearAddress(1138);
-    enable(1138, dnsFields4);
-
-    enable(1032, editable && ipv6);
-    CheckDlgButton(1139, checkState(dhcp6));
-    enable(1139, editable && ipv6);
-    CheckDlgButton(1140, checkState(ipv6 && !ipv6Dhcp));
-    enable(1140, editable && ipv6);
-
-    enable(1022, static6);
-    setEdit(1016, ipv6 ? ipv6Text(r.Ipv6Address) : std::string(), 39);
-    enable(1016, static6);
-    enable(1024, static6);
-    // Setting the text raises EN_CHANGE, so a length above 128 from the device is clamped here.
-    char prefix[8] = "";
-    if (ipv6)
-        std::snprintf(prefix, sizeof prefix, "%d", r.Ipv6PrefixLength);
-    setEdit(1017, prefix, 3);
-    enable(1017, static6);
-    enable(1026, static6);
-    setEdit(1020, ipv6 ? ipv6Text(r.Ipv6Gateway) : std::string(), 39);
-    enable(1020, static6);
-
-    CheckDlgButton(1144, checkState(dnsAuto6));
-    enable(1144, editable && dhcp6);
-    const bool manual6 = ipv6 && IsDlgButtonChecked(1144) == BST_UNCHECKED;
-    CheckDlgButton(1145, checkState(manual6));
-    enable(1145, editable && ipv6);
-    const bool dnsFields6 = editable && manual6;
-    enable(1028, dnsFields6);
-    setEdit(1018, ipv6 ? ipv6Text(r.Ipv6Dns1) : std::string(), 39);
-    enable(1018, dnsFields6);
-    enable(1030, dnsFields6);
-    setEdit(1019, ipv6 ? ipv6Text(r.Ipv6Dns2) : std::string(), 39);
-    enable(1019, dnsFields6);
+void enableAll(CDialog& dlg, std::initializer_list<int> ids, BOOL on) {
+    for (int id : ids)
+        dlg.GetDlgItem(id)->EnableWindow(on);
 }
 
-namespace {
+// The fields that the radio buttons of each group govern, labels with them.
+constexpr int kIpv4Fields[] = {IDC_IPV4_ADDRESS_LABEL, IDC_IPV4_ADDRESS,
+                               IDC_SUBNET_MASK_LABEL,  IDC_SUBNET_MASK,
+                               IDC_IPV4_GATEWAY_LABEL, IDC_IPV4_GATEWAY};
+constexpr int kIpv4DnsFields[] = {IDC_IPV4_DNS1_LABEL, IDC_IPV4_DNS1, IDC_IPV4_DNS2_LABEL,
+                                  IDC_IPV4_DNS2};
+constexpr int kIpv6Fields[] = {IDC_IPV6_ADDRESS_LABEL,  IDC_IPV6_ADDRESS,
+                               IDC_PREFIX_LENGTH_LABEL, IDC_PREFIX_LENGTH,
+                               IDC_IPV6_GATEWAY_LABEL,  IDC_IPV6_GATEWAY};
+constexpr int kIpv6DnsFields[] = {IDC_IPV6_DNS1_LABEL, IDC_IPV6_DNS1, IDC_IPV6_DNS2_LABEL,
+                                  IDC_IPV6_DNS2};
 
-void enableAll(CDialog& dlg, std::initializer_list<int> ids, BOOL on) {
+template <std::size_t N>
+void enableAll(CDialog& dlg, const int (&ids)[N], BOOL on) {
     for (int id : ids)
         dlg.GetDlgItem(id)->EnableWindow(on);
 }
 
 }  // namespace
 
-// The DHCP and fixed-address buttons leave the DNS part alone for a device whose kind has no
-// DNS settings. No record shown (the buttons are disabled then) is treated the same way.
-void CNetvaneDlg::OnBnClickedIpv4Dhcp() {
-    enableAll(*this, {1021, 1128, 1023, 1131, 1025, 1130}, FALSE);
-    if (m_nSelected < 0 || m_Devices[m_nSelected].Kind == netvane::KIND_B4)
+void CSettingsPanel::Show(int nIndex) {
+    if (nIndex < 0 || nIndex >= m_table.m_nDeviceCount)
         return;
-    enableAll(*this, {1135, 1136}, TRUE);
-    if (IsDlgButtonChecked(1136) == BST_CHECKED)
-        enableAll(*this, {1027, 1137, 1029, 1138}, TRUE);
-    else
-        CheckDlgButton(1135, BST_CHECKED);
-}
+    m_table.Select(nIndex);
+    const DEVICE_INFO& r = m_table.m_Devices[nIndex];
 
-void CNetvaneDlg::OnBnClickedIpv4Static() {
-    enableAll(*this, {1021, 1128, 1023, 1131, 1025, 1130}, TRUE);
-    if (m_nSelected < 0 || m_Devices[m_nSelected].Kind == netvane::KIND_B4)
-        return;
-    CheckDlgButton(1135, BST_UNCHECKED);
-    GetDlgItem(1135)->EnableWindow(FALSE);
-    CheckDlgButton(1136, BST_CHECKED);
-    GetDlgItem(1136)->EnableWindow(TRUE);
-    enableAll(*this, {1027, 1137, 1029, 1138}, TRUE);
-}
+    const bool editable = r.Locked == 0;
+    const bool dhcp = r.DhcpEnabled != 0;
+    const bool autoOn = r.AutoMode == (AUTO_OFFERED | AUTO_ON);
+    const bool static4 = editable && !dhcp && !autoOn;
+    const bool extended = r.Kind != KIND_B4;
+    const bool dnsAuto4 = extended && dhcp && (r.Flags & FLAG_IPV4_DNS_AUTO) != 0;
+    const bool ipv6 = extended && (r.Flags & FLAG_IPV6) != 0;
+    const bool ipv6Dhcp = (r.Flags & FLAG_IPV6_DHCP) != 0;
+    const bool dhcp6 = ipv6 && ipv6Dhcp;
+    const bool static6 = editable && ipv6 && !ipv6Dhcp;
+    const bool dnsAuto6 = dhcp6 && (r.Flags & FLAG_IPV6_DNS_AUTO) != 0;
 
-void CNetvaneDlg::OnBnClickedIpv4Auto() {
-    enableAll(*this, {1021, 1128, 1023, 1131, 1025, 1130}, FALSE);
-    GetDlgItem(1135)->EnableWindow(FALSE);
-    CheckDlgButton(1135, BST_UNCHECKED);
-    GetDlgItem(1136)->EnableWindow(TRUE);
-    CheckDlgButton(1136, BST_CHECKED);
-    enableAll(*this, {1027, 1137, 1029, 1138}, TRUE);
-}
+    CDialog& dlg = m_dlg;
+    auto enable = [&dlg](int id, bool on) { dlg.GetDlgItem(id)->EnableWindow(on ? TRUE : FALSE); };
+    auto setEdit = [&dlg](int id, const std::string& text, int limit) {
+        dlg.GetDlgItem(id)->SetWindowText(text);
+        dlg.LimitText(id, limit);
+    };
 
-void CNetvaneDlg::OnBnClickedIpv4DnsAuto() {
-    enableAll(*this, {1027, 1137, 1029, 1138}, FALSE);
-}
+    // A locked record is shown but never configurable: "&Set IP" follows `editable`.
+    enable(IDC_SET_IP, editable);
+    enable(IDC_IPV4_GROUP, editable);
 
-void CNetvaneDlg::OnBnClickedIpv4DnsManual() {
-    enableAll(*this, {1027, 1137, 1029, 1138}, TRUE);
-}
-
-void CNetvaneDlg::OnBnClickedIpv6Dhcp() {
-    enableAll(*this, {1022, 1016, 1024, 1017, 1026, 1020}, FALSE);
-    if (GetDlgItem(1145)->IsWindowEnabled() && IsDlgButtonChecked(1145) == BST_CHECKED)
-        GetDlgItem(1144)->EnableWindow(TRUE);
-}
-
-void CNetvaneDlg::OnBnClickedIpv6Static() {
-    enableAll(*this, {1022, 1016, 1024, 1017, 1026, 1020}, TRUE);
-    if (GetDlgItem(1144)->IsWindowEnabled() && IsDlgButtonChecked(1144) == BST_CHECKED) {
-        CheckDlgButton(1145, BST_CHECKED);
-        enableAll(*this, {1028, 1018, 1030, 1019}, TRUE);
+    if (r.AutoMode & AUTO_OFFERED) {
+        dlg.GetDlgItem(IDC_IPV4_AUTO)->ShowWindow(SW_SHOWNORMAL);
+        dlg.CheckDlgButton(IDC_IPV4_AUTO, checkState((r.AutoMode & AUTO_ON) != 0));
+        enable(IDC_IPV4_AUTO, editable);
+    } else {
+        dlg.GetDlgItem(IDC_IPV4_AUTO)->ShowWindow(SW_HIDE);
     }
-    CheckDlgButton(1144, BST_UNCHECKED);
-    GetDlgItem(1144)->EnableWindow(FALSE);
+    dlg.CheckDlgButton(IDC_IPV4_DHCP, checkState(dhcp && !autoOn));
+    enable(IDC_IPV4_DHCP, editable);
+    dlg.CheckDlgButton(IDC_IPV4_STATIC, checkState(!dhcp && !autoOn));
+    enable(IDC_IPV4_STATIC, editable);
+
+    enable(IDC_IPV4_ADDRESS_LABEL, static4);
+    dlg.SetAddress(IDC_IPV4_ADDRESS, packedAddress(r.IpAddress));
+    enable(IDC_IPV4_ADDRESS, static4);
+    enable(IDC_SUBNET_MASK_LABEL, static4);
+    dlg.SetAddress(IDC_SUBNET_MASK, packedAddress(r.SubnetMask));
+    enable(IDC_SUBNET_MASK, static4);
+    enable(IDC_IPV4_GATEWAY_LABEL, static4);
+    dlg.SetAddress(IDC_IPV4_GATEWAY, packedAddress(r.Gateway));
+    enable(IDC_IPV4_GATEWAY, static4);
+
+    dlg.CheckDlgButton(IDC_IPV4_DNS_AUTO, checkState(dnsAuto4));
+    enable(IDC_IPV4_DNS_AUTO, editable && extended && dhcp);
+    const bool manual4 = dlg.IsDlgButtonChecked(IDC_IPV4_DNS_AUTO) == BST_UNCHECKED;
+    dlg.CheckDlgButton(IDC_IPV4_DNS_MANUAL, checkState(extended && manual4));
+    enable(IDC_IPV4_DNS_MANUAL, editable && extended);
+    const bool dnsFields4 = editable && extended && manual4;
+    enable(IDC_IPV4_DNS1_LABEL, dnsFields4);
+    if (extended)
+        dlg.SetAddress(IDC_IPV4_DNS1, packedAddress(r.Dns1));
+    else
+        dlg.ClearAddress(IDC_IPV4_DNS1);
+    enable(IDC_IPV4_DNS1, dnsFields4);
+    enable(IDC_IPV4_DNS2_LABEL, dnsFields4);
+    if (extended)
+        dlg.SetAddress(IDC_IPV4_DNS2, packedAddress(r.Dns2));
+    else
+        dlg.ClearAddress(IDC_IPV4_DNS2);
+    enable(IDC_IPV4_DNS2, dnsFields4);
+
+    enable(IDC_IPV6_GROUP, editable && ipv6);
+    dlg.CheckDlgButton(IDC_IPV6_DHCP, checkState(dhcp6));
+    enable(IDC_IPV6_DHCP, editable && ipv6);
+    dlg.CheckDlgButton(IDC_IPV6_STATIC, checkState(ipv6 && !ipv6Dhcp));
+    enable(IDC_IPV6_STATIC, editable && ipv6);
+
+    enable(IDC_IPV6_ADDRESS_LABEL, static6);
+    setEdit(IDC_IPV6_ADDRESS, ipv6 ? ipv6Text(r.Ipv6Address) : std::string(), 39);
+    enable(IDC_IPV6_ADDRESS, static6);
+    enable(IDC_PREFIX_LENGTH_LABEL, static6);
+    // Setting the text raises EN_CHANGE, so a length above 128 from the device is clamped here.
+    char prefix[8] = "";
+    if (ipv6)
+        std::snprintf(prefix, sizeof prefix, "%d", r.Ipv6PrefixLength);
+    setEdit(IDC_PREFIX_LENGTH, prefix, 3);
+    enable(IDC_PREFIX_LENGTH, static6);
+    enable(IDC_IPV6_GATEWAY_LABEL, static6);
+    setEdit(IDC_IPV6_GATEWAY, ipv6 ? ipv6Text(r.Ipv6Gateway) : std::string(), 39);
+    enable(IDC_IPV6_GATEWAY, static6);
+
+    dlg.CheckDlgButton(IDC_IPV6_DNS_AUTO, checkState(dnsAuto6));
+    enable(IDC_IPV6_DNS_AUTO, editable && dhcp6);
+    const bool manual6 = ipv6 && dlg.IsDlgButtonChecked(IDC_IPV6_DNS_AUTO) == BST_UNCHECKED;
+    dlg.CheckDlgButton(IDC_IPV6_DNS_MANUAL, checkState(manual6));
+    enable(IDC_IPV6_DNS_MANUAL, editable && ipv6);
+    const bool dnsFields6 = editable && manual6;
+    enable(IDC_IPV6_DNS1_LABEL, dnsFields6);
+    setEdit(IDC_IPV6_DNS1, ipv6 ? ipv6Text(r.Ipv6Dns1) : std::string(), 39);
+    enable(IDC_IPV6_DNS1, dnsFields6);
+    enable(IDC_IPV6_DNS2_LABEL, dnsFields6);
+    setEdit(IDC_IPV6_DNS2, ipv6 ? ipv6Text(r.Ipv6Dns2) : std::string(), 39);
+    enable(IDC_IPV6_DNS2, dnsFields6);
 }
 
-void CNetvaneDlg::OnBnClickedIpv6DnsAuto() {
-    enableAll(*this, {1028, 1018, 1030, 1019}, FALSE);
+void CSettingsPanel::Clear() {
+    for (int id : {IDC_IPV4_ADDRESS_LABEL, IDC_SUBNET_MASK_LABEL, IDC_IPV4_GATEWAY_LABEL})
+        m_dlg.GetDlgItem(id)->EnableWindow(FALSE);
+    for (int id : {IDC_IPV4_ADDRESS, IDC_SUBNET_MASK, IDC_IPV4_GATEWAY}) {
+        m_dlg.GetDlgItem(id)->EnableWindow(FALSE);
+        m_dlg.SetAddress(id, 0);
+    }
+    for (int id : {IDC_IPV4_DNS1_LABEL, IDC_IPV4_DNS2_LABEL})
+        m_dlg.GetDlgItem(id)->EnableWindow(FALSE);
+    for (int id : {IDC_IPV4_DNS1, IDC_IPV4_DNS2}) {
+        m_dlg.GetDlgItem(id)->EnableWindow(FALSE);
+        m_dlg.ClearAddress(id);
+    }
+    m_dlg.GetDlgItem(IDC_IPV6_GROUP)->EnableWindow(FALSE);
+    for (int id : {IDC_IPV6_ADDRESS_LABEL, IDC_PREFIX_LENGTH_LABEL, IDC_IPV6_GATEWAY_LABEL,
+                   IDC_IPV6_DNS1_LABEL, IDC_IPV6_DNS2_LABEL})
+        m_dlg.GetDlgItem(id)->EnableWindow(FALSE);
+    for (int id :
+         {IDC_IPV6_ADDRESS, IDC_PREFIX_LENGTH, IDC_IPV6_GATEWAY, IDC_IPV6_DNS1, IDC_IPV6_DNS2})
+        m_dlg.GetDlgItem(id)->EnableWindow(FALSE);
 }
 
-void CNetvaneDlg::OnBnClickedIpv6DnsManual() {
-    enableAll(*this, {1028, 1018, 1030, 1019}, TRUE);
+// No record shown (the buttons are disabled then) is treated as a device without DNS settings.
+bool CSettingsPanel::SelectedIsB4OrNone() const {
+    return m_table.m_nSelected < 0 || m_table.m_Devices[m_table.m_nSelected].Kind == KIND_B4;
+}
+
+// The DHCP and fixed-address buttons leave the DNS part alone for a device whose kind has no
+// DNS settings.
+void CSettingsPanel::OnIpv4Dhcp() {
+    enableAll(m_dlg, kIpv4Fields, FALSE);
+    if (SelectedIsB4OrNone())
+        return;
+    enableAll(m_dlg, {IDC_IPV4_DNS_AUTO, IDC_IPV4_DNS_MANUAL}, TRUE);
+    if (m_dlg.IsDlgButtonChecked(IDC_IPV4_DNS_MANUAL) == BST_CHECKED)
+        enableAll(m_dlg, kIpv4DnsFields, TRUE);
+    else
+        m_dlg.CheckDlgButton(IDC_IPV4_DNS_AUTO, BST_CHECKED);
+}
+
+void CSettingsPanel::OnIpv4Static() {
+    enableAll(m_dlg, kIpv4Fields, TRUE);
+    if (SelectedIsB4OrNone())
+        return;
+    m_dlg.CheckDlgButton(IDC_IPV4_DNS_AUTO, BST_UNCHECKED);
+    m_dlg.GetDlgItem(IDC_IPV4_DNS_AUTO)->EnableWindow(FALSE);
+    m_dlg.CheckDlgButton(IDC_IPV4_DNS_MANUAL, BST_CHECKED);
+    m_dlg.GetDlgItem(IDC_IPV4_DNS_MANUAL)->EnableWindow(TRUE);
+    enableAll(m_dlg, kIpv4DnsFields, TRUE);
+}
+
+void CSettingsPanel::OnIpv4Auto() {
+    enableAll(m_dlg, kIpv4Fields, FALSE);
+    m_dlg.GetDlgItem(IDC_IPV4_DNS_AUTO)->EnableWindow(FALSE);
+    m_dlg.CheckDlgButton(IDC_IPV4_DNS_AUTO, BST_UNCHECKED);
+    m_dlg.GetDlgItem(IDC_IPV4_DNS_MANUAL)->EnableWindow(TRUE);
+    m_dlg.CheckDlgButton(IDC_IPV4_DNS_MANUAL, BST_CHECKED);
+    enableAll(m_dlg, kIpv4DnsFields, TRUE);
+}
+
+void CSettingsPanel::OnIpv4DnsAuto() {
+    enableAll(m_dlg, kIpv4DnsFields, FALSE);
+}
+
+void CSettingsPanel::OnIpv4DnsManual() {
+    enableAll(m_dlg, kIpv4DnsFields, TRUE);
+}
+
+void CSettingsPanel::OnIpv6Dhcp() {
+    enableAll(m_dlg, kIpv6Fields, FALSE);
+    if (m_dlg.GetDlgItem(IDC_IPV6_DNS_MANUAL)->IsWindowEnabled() &&
+        m_dlg.IsDlgButtonChecked(IDC_IPV6_DNS_MANUAL) == BST_CHECKED)
+        m_dlg.GetDlgItem(IDC_IPV6_DNS_AUTO)->EnableWindow(TRUE);
+}
+
+void CSettingsPanel::OnIpv6Static() {
+    enableAll(m_dlg, kIpv6Fields, TRUE);
+    if (m_dlg.GetDlgItem(IDC_IPV6_DNS_AUTO)->IsWindowEnabled() &&
+        m_dlg.IsDlgButtonChecked(IDC_IPV6_DNS_AUTO) == BST_CHECKED) {
+        m_dlg.CheckDlgButton(IDC_IPV6_DNS_MANUAL, BST_CHECKED);
+        enableAll(m_dlg, kIpv6DnsFields, TRUE);
+    }
+    m_dlg.CheckDlgButton(IDC_IPV6_DNS_AUTO, BST_UNCHECKED);
+    m_dlg.GetDlgItem(IDC_IPV6_DNS_AUTO)->EnableWindow(FALSE);
+}
+
+void CSettingsPanel::OnIpv6DnsAuto() {
+    enableAll(m_dlg, kIpv6DnsFields, FALSE);
+}
+
+void CSettingsPanel::OnIpv6DnsManual() {
+    enableAll(m_dlg, kIpv6DnsFields, TRUE);
 }
 
 // Any value outside 0..128, typed or received from a device, is pulled to the nearer bound at
 // once; writing it back raises EN_CHANGE again, which then finds it in range.
-void CNetvaneDlg::OnEnChangePrefixLength() {
-    const int value = static_cast<int>(GetDlgItemInt(1017, nullptr, TRUE));
+void CSettingsPanel::OnPrefixLengthChanged() {
+    const int value = static_cast<int>(m_dlg.GetDlgItemInt(IDC_PREFIX_LENGTH, nullptr, TRUE));
     if (value < 0)
-        SetDlgItemInt(1017, 0, FALSE);
+        m_dlg.SetDlgItemInt(IDC_PREFIX_LENGTH, 0, FALSE);
     else if (value > 128)
-        SetDlgItemInt(1017, 128, FALSE);
+        m_dlg.SetDlgItemInt(IDC_PREFIX_LENGTH, 128, FALSE);
 }
+
+}  // namespace netvane::ui

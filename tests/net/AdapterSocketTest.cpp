@@ -120,7 +120,7 @@ TEST(AdapterSocketTest, UnicastAndBroadcastRepliesBothArrive) {
     ASSERT_TRUE(net.Ok());
     CNetvaneSocket socket;
     RecordingSink sink;
-    socket.m_pDlg = &sink;
+    socket.m_pSink = &sink;
     ASSERT_TRUE(OpenAdapterSocket(socket, "10.77.4.1"));
     const UINT port = PortOf(socket);
     ASSERT_NE(port, 0u);
@@ -149,7 +149,7 @@ TEST(AdapterSocketTest, DatagramLengthsReachTheIntakeAsTheyCame) {
     ASSERT_TRUE(net.Ok());
     CNetvaneSocket socket;
     RecordingSink sink;
-    socket.m_pDlg = &sink;
+    socket.m_pSink = &sink;
     ASSERT_TRUE(OpenAdapterSocket(socket, "10.77.5.1"));
     const UINT port = PortOf(socket);
 

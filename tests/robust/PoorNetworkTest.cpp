@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/Wait.h"
+#include "app/Wait.h"
 #include "platform/Testing.h"
 #include "protocol/Framing.h"
 #include "protocol/SetIp.h"

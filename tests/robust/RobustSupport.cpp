@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "engine/Wait.h"
+#include "app/Wait.h"
 #include "platform/Time.h"
 
 namespace netvane::testing {

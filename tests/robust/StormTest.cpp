@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/Wait.h"
+#include "app/Wait.h"
 #include "platform/MessageBox.h"
 #include "platform/Testing.h"
 #include "protocol/Framing.h"

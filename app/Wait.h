@@ -1,4 +1,6 @@
-// The two ways a run waits while the window stays live: for a time, or for an event.
+// The two ways a run of the window waits while the window stays live: for a time, or for an
+// event. They pump the UI thread's messages, so the socket's datagrams reach the intake meanwhile;
+// the dialog's run host (app/RunHost.h) gives them to the engine's runs as their wait.
 #pragma once
 
 #include "platform/Event.h"

@@ -1,4 +1,4 @@
-#include "engine/Wait.h"
+#include "app/Wait.h"
 
 #include "platform/Pump.h"
 #include "platform/Time.h"
