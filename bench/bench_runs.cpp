@@ -12,8 +12,9 @@
 #include "app/NetvaneDlg.h"
 #include "platform/App.h"
 #include "platform/MessageBox.h"
-#include "platform/Testing.h"
+#include "res/Resources.h"
 #include "tests/e2e/E2eSupport.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/support/NetNs.h"
 
 using namespace netvane;
@@ -99,6 +100,7 @@ std::string devicesIni(int n, const char* ack) {
 int main(int argc, char** argv) {
     EnterPrivateNetworkNamespace();
     platform::ApplicationScope app(argc, argv);
+    res::RegisterResources();
     setvbuf(stdout, nullptr, _IOLBF, 0);
     // With arguments, only the named parts run: idle, config, many, sweep.
     auto want = [&](const char* part) {

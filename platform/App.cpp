@@ -5,13 +5,14 @@
 
 #include <QApplication>
 
-#include "platform/Internal.h"
-#include "platform/Testing.h"
+#include <utility>
+
+#include "platform/SocketBackend.h"
 #include "platform/Version.h"
 
 namespace {
 CWinApp* g_app = nullptr;
-bool g_forceSocketInitFailure = false;
+std::function<bool()> g_socketInitCheck;
 }  // namespace
 
 CWinApp::CWinApp() {
@@ -32,9 +33,9 @@ CWinApp* AfxGetApp() {
 }
 
 BOOL AfxSocketInit() {
-    if (g_forceSocketInitFailure)
-        return FALSE;
-    if (platform::internal::ActiveVirtualNetwork())
+    if (g_socketInitCheck)
+        return g_socketInitCheck() ? TRUE : FALSE;
+    if (platform::GetSocketBackendFactory())
         return TRUE;
     // The socket layer is usable when a datagram socket can be made; nothing is sent.
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -58,17 +59,9 @@ std::string AfxGetAppName() {
 
 namespace platform {
 
-namespace internal {
-bool SocketInitForcedToFail() {
-    return g_forceSocketInitFailure;
+void SetSocketInitCheck(std::function<bool()> check) {
+    g_socketInitCheck = std::move(check);
 }
-}  // namespace internal
-
-namespace testing {
-void ForceSocketInitFailure(bool fail) {
-    g_forceSocketInitFailure = fail;
-}
-}  // namespace testing
 
 namespace {
 void configureApplication() {

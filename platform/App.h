@@ -1,6 +1,7 @@
 // The application object and the start of the program.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/Types.h"
@@ -20,7 +21,7 @@ public:
 // The one application object (the program defines it).
 CWinApp* AfxGetApp();
 
-// Starts the socket layer. FALSE when it cannot be used (tests may force a failure).
+// Starts the socket layer. FALSE when it cannot be used.
 BOOL AfxSocketInit();
 void AfxEnableControlContainer();
 
@@ -28,6 +29,9 @@ void AfxEnableControlContainer();
 std::string AfxGetAppName();
 
 namespace platform {
+
+// Replaces the check AfxSocketInit makes (a test seam; nullptr restores the real check).
+void SetSocketInitCheck(std::function<bool()> check);
 
 // Creates the toolkit's application object for argc/argv, runs AfxGetApp()->InitInstance()
 // and returns the process exit code.

@@ -1,15 +1,13 @@
-// Modal dialogs built from templates in res/, controls addressed by number, and message maps
-// that bind notifications to handlers. Qt-free header; the widgets live in Dialog.cpp.
+// Modal dialogs built from registered templates (platform/dialog/Template.h), controls
+// addressed by number, and message maps that bind notifications to handlers. Qt-free header;
+// the widgets live in platform/dialog/ and platform/widgets/.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/Types.h"
-
-namespace res {
-struct DialogTemplate;
-}
 
 namespace platform {
 class DialogImpl;
@@ -42,9 +40,8 @@ enum : UINT {
 // System commands.
 enum : UINT { SC_CLOSE = 0xF060, SC_MINIMIZE = 0xF020, SC_RESTORE = 0xF120 };
 
-// List view item states and extended styles.
+// List view item states.
 enum : UINT { LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2, LVIF_STATE = 0x8 };
-enum : DWORD { LVS_EX_FULLROWSELECT = 0x20 };
 
 // Custom draw stages and answers.
 enum : DWORD {
@@ -131,11 +128,10 @@ protected:                    \
 
 // ---- Small handle types ------------------------------------------------------------------
 
-// An icon loaded from res/ (opaque).
+// A registered icon (opaque).
 struct IconData;
 using HICON = const IconData*;
 HICON LoadAppIcon(int resourceId);  // nullptr when missing
-int GetSystemIconSize();            // SM_CXICON / SM_CYICON
 
 // A font made by the dialog code (lives as long as the object).
 class CFont {
@@ -161,8 +157,8 @@ int GetScreenDpiY();
 // Menu flags.
 enum : UINT { MF_STRING = 0x0, MF_SEPARATOR = 0x800 };
 
-// The system menu of a dialog: in our stand-in a pop-up menu that Alt+Space, a right click on
-// the dialog's background, or Testing's OpenSystemMenuCommand reach. It starts with the
+// The system menu of a dialog: in our stand-in a pop-up menu that Alt+Space or a right click on
+// the dialog's background opens. It starts with the
 // standard "&Restore", "Mi&nimize", "&Close" commands.
 class CMenu {
 public:
@@ -255,7 +251,6 @@ public:
 
     // Report list views.
     void ListInsertColumn(int id, int column, const std::string& text, int width);
-    void ListSetExtendedStyle(int id, DWORD mask, DWORD style);
     void ListDeleteAllItems(int id);
     int ListInsertItem(int id, int row, const std::string& text);  // returns the row
     void ListSetItemText(int id, int row, int subItem, const std::string& text);
@@ -265,7 +260,6 @@ public:
     int ListGetColumnWidth(int id, int column) const;
     int ListGetColumnCount(int id) const;
     void ListSetSelectionMark(int id, int row);
-    int ListGetSelectionMark(int id) const;
     int ListGetSelectedItem(int id) const;  // -1 when none
     void ListInvalidate(int id, BOOL erase);
 
@@ -273,15 +267,12 @@ public:
     void ProgressSetRange(int id, int low, int high);
     void ProgressSetPos(int id, int pos);
     int ProgressGetPos(int id) const;
-    int ProgressGetMax(int id) const;
 
     // Window-level operations.
     CMenu* GetSystemMenu(BOOL revert);
     void SetIcon(HICON icon, BOOL bigIcon);
-    BOOL IsIconic() const;
     std::string GetWindowText() const;  // caption
     void GetClientSize(int* width, int* height) const;
-    void Invalidate(BOOL erase = TRUE);
 
     // Sends a message through the message map (as the platform does for user input).
     // Returns TRUE when an entry handled it. What no entry handles gets the default
@@ -311,3 +302,10 @@ private:
     CDialog* m_parent;
     std::unique_ptr<platform::DialogImpl> m_impl;
 };
+
+namespace platform {
+// While set, DoModal builds the dialog, runs OnInitDialog, shows it and calls the hook instead
+// of running a modal loop; the hook's return value is the result. nullptr restores real modal
+// loops. A seam for tests.
+void SetModalHook(std::function<int(CDialog&)> hook);
+}  // namespace platform

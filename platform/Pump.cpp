@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "platform/Internal.h"
-#include "platform/Testing.h"
 
 namespace platform {
 
@@ -26,6 +26,8 @@ bool processQueued() {
 }
 
 int g_pumpDepth = 0;
+DispatchSource g_source;
+WaitHook g_waitHook;
 
 struct PumpScope {
     PumpScope() { ++g_pumpDepth; }
@@ -51,21 +53,21 @@ int PumpDepth() {
 bool DispatchPending() {
     PumpScope scope;
     bool any = processQueued();
-    if (internal::ActiveVirtualNetwork() && internal::DeliverVirtualDatagrams())
-        any = true;
+    if (g_source) {
+        // A copy: the source may remove itself while it dispatches.
+        const DispatchSource source = g_source;
+        if (source())
+            any = true;
+    }
     return any;
 }
 
 void WaitAndDispatch(DWORD maxMs) {
     PumpScope scope;
-    if (testing::VirtualClock* clock = internal::ActiveVirtualClock()) {
-        processQueued();
-        if (internal::ActiveVirtualNetwork() && internal::DeliverVirtualDatagrams())
-            return;
-        const std::uint64_t deadline = clock->NowMs() + maxMs;
-        clock->AdvanceTo(std::min(clock->NextEventTime(), deadline));
-        if (internal::ActiveVirtualNetwork())
-            internal::DeliverVirtualDatagrams();
+    if (g_waitHook) {
+        // A copy: the hook may replace itself.
+        const WaitHook hook = g_waitHook;
+        hook(maxMs);
         return;
     }
 
@@ -83,6 +85,14 @@ void WaitAndDispatch(DWORD maxMs) {
     QObject::connect(&deadline, &QTimer::timeout, [] {});
     deadline.start(static_cast<int>(std::min<DWORD>(maxMs, 0x7FFFFFFF)));
     dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void SetDispatchSource(DispatchSource source) {
+    g_source = std::move(source);
+}
+
+void SetWaitHook(WaitHook hook) {
+    g_waitHook = std::move(hook);
 }
 
 }  // namespace platform

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "platform/Internal.h"
-
 namespace platform {
 
 namespace {
@@ -19,7 +17,6 @@ public:
 
 SteadyClock g_steady;
 IClock* g_clock = &g_steady;
-testing::VirtualClock* g_virtualClock = nullptr;
 
 }  // namespace
 
@@ -29,15 +26,6 @@ void SetClock(IClock* clock) {
 IClock* GetClock() {
     return g_clock;
 }
-
-namespace internal {
-testing::VirtualClock* ActiveVirtualClock() {
-    return g_virtualClock;
-}
-void SetActiveVirtualClock(testing::VirtualClock* clock) {
-    g_virtualClock = clock;
-}
-}  // namespace internal
 
 }  // namespace platform
 

@@ -5,25 +5,16 @@
 #include <cctype>
 #include <cstring>
 
-#include "res/Resources.h"
-
 namespace platform {
 
 namespace {
-bool g_overridden = false;
-const res::VersionTable* g_override = nullptr;
-
-const res::VersionTable* currentTable() {
-    if (g_overridden)
-        return g_override;
-    return res::GetVersionTable();
-}
+const VersionTable* g_table = nullptr;
 
 // The block is the table flattened: a tag, the language/code-page text, then key and value
 // pairs, every text ending in a zero byte.
 constexpr char kTag[] = "NVVERSION";
 
-std::vector<char> serialize(const res::VersionTable& table) {
+std::vector<char> serialize(const VersionTable& table) {
     std::vector<char> block;
     auto put = [&block](const char* text) {
         const char* s = text ? text : "";
@@ -60,14 +51,12 @@ UINT countCharacters(const std::string& utf8) {
 
 }  // namespace
 
-void SetVersionTableOverride(const res::VersionTable* table, bool hasTable) {
-    g_overridden = true;
-    g_override = hasTable ? table : nullptr;
+void SetVersionTable(const VersionTable* table) {
+    g_table = table;
 }
 
-void ClearVersionTableOverride() {
-    g_overridden = false;
-    g_override = nullptr;
+const VersionTable* GetVersionTable() {
+    return g_table;
 }
 
 }  // namespace platform
@@ -88,7 +77,7 @@ std::string GetModuleFileName() {
 DWORD GetFileVersionInfoSize(const std::string& path) {
     if (path.empty() || path != GetModuleFileName())
         return 0;
-    const res::VersionTable* table = platform::currentTable();
+    const platform::VersionTable* table = platform::GetVersionTable();
     if (!table)
         return 0;
     return static_cast<DWORD>(platform::serialize(*table).size());
@@ -97,7 +86,7 @@ DWORD GetFileVersionInfoSize(const std::string& path) {
 BOOL GetFileVersionInfo(const std::string& path, DWORD size, std::vector<char>& block) {
     if (path.empty() || path != GetModuleFileName())
         return FALSE;
-    const res::VersionTable* table = platform::currentTable();
+    const platform::VersionTable* table = platform::GetVersionTable();
     if (!table)
         return FALSE;
     std::vector<char> data = platform::serialize(*table);

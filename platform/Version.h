@@ -1,4 +1,4 @@
-// The program's version table (compiled in from res/) and its queries.
+// The program's version table (registered by the program at start) and its queries.
 #pragma once
 
 #include <string>
@@ -6,14 +6,29 @@
 
 #include "platform/Types.h"
 
-namespace res {
-struct VersionTable;
-}
+namespace platform {
+
+// Version table: string values under "\StringFileInfo\<langcp>\<key>".
+struct VersionString {
+    const char* key;
+    const char* value;
+};
+struct VersionTable {
+    const char* languageCodePage;  // e.g. "040904B0"
+    const VersionString* strings;
+    int count;
+};
+
+// Makes `table` the running program's version information (not owned); nullptr: it has none.
+void SetVersionTable(const VersionTable* table);
+const VersionTable* GetVersionTable();
+
+}  // namespace platform
 
 // Full path of the running executable.
 std::string GetModuleFileName();
 
-// Size of the version information of `path` (the running program's compiled-in table), 0 when
+// Size of the version information of `path` (the running program's registered table), 0 when
 // there is none.
 DWORD GetFileVersionInfoSize(const std::string& path);
 BOOL GetFileVersionInfo(const std::string& path, DWORD size, std::vector<char>& block);
@@ -21,9 +36,3 @@ BOOL GetFileVersionInfo(const std::string& path, DWORD size, std::vector<char>& 
 // in characters (terminator included) when found.
 BOOL VerQueryValue(const std::vector<char>& block, const std::string& subBlock, std::string& value,
                    UINT& length);
-
-namespace platform {
-// Replaces the compiled-in version table (nullptr: the program has none). Tests only.
-void SetVersionTableOverride(const res::VersionTable* table, bool hasTable);
-void ClearVersionTableOverride();
-}  // namespace platform

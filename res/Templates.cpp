@@ -1,6 +1,4 @@
 // Dialog templates 102 (main dialog) and 100 (About box) as data.
-#include <vector>
-
 #include "res/Resources.h"
 
 namespace res {
@@ -106,20 +104,9 @@ const DialogTemplate kBuiltIn[] = {
      countOf(kAboutItems), nullptr, 0},
 };
 
-std::vector<const DialogTemplate*>& registered() {
-    static std::vector<const DialogTemplate*> templates;
-    return templates;
-}
-
 }  // namespace
 
 const DialogTemplate* FindDialogTemplate(int id) {
-    const auto& extra = registered();
-    // The most recently registered template wins.
-    for (auto it = extra.rbegin(); it != extra.rend(); ++it) {
-        if ((*it)->id == id)
-            return *it;
-    }
     for (const DialogTemplate& tpl : kBuiltIn) {
         if (tpl.id == id)
             return &tpl;
@@ -127,9 +114,16 @@ const DialogTemplate* FindDialogTemplate(int id) {
     return nullptr;
 }
 
-void RegisterDialogTemplate(const DialogTemplate* tpl) {
-    if (tpl != nullptr)
-        registered().push_back(tpl);
+void RegisterResources() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    for (const DialogTemplate& tpl : kBuiltIn)
+        platform::RegisterDialogTemplate(&tpl);
+    for (int id : {128, 133})
+        platform::RegisterIcon(id, FindIconXpm(id, 32), FindIconXpm(id, 16));
+    platform::SetVersionTable(GetVersionTable());
 }
 
 }  // namespace res

@@ -8,7 +8,6 @@ namespace netvane::ui {
 void CDeviceList::InitColumns(int nListId, int nColumns, const COLUMN_INFO* pColumns) {
     for (int i = 0; i < nColumns; ++i)
         m_dlg.ListInsertColumn(nListId, i, pColumns[i].Text, pColumns[i].Width);
-    m_dlg.ListSetExtendedStyle(nListId, 0, LVS_EX_FULLROWSELECT);
 }
 
 void CDeviceList::AddRow(int nIndex, const DEVICE_INFO& device) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/NetvaneDlg.h"
-#include "platform/Testing.h"
 #include "tests/desktop/DesktopLan.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace netvane;
 using namespace netvane::testing;

@@ -2,8 +2,8 @@
 // the same proportions, with every caption still whole.
 #include <gtest/gtest.h>
 
-#include "platform/Testing.h"
 #include "tests/desktop/Layout.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace netvane::testing;
 namespace pt = platform::testing;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/NetvaneDlg.h"
-#include "platform/Testing.h"
 #include "res/Resources.h"
 #include "tests/desktop/DesktopLan.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace netvane;
 using namespace netvane::testing;

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Testing.h"
 #include "res/Resources.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/VirtualClock.h"
+#include "tests/support/VirtualNetwork.h"
 
 namespace netvane::testing {
 

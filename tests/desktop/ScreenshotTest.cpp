@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/NetvaneDlg.h"
-#include "platform/Testing.h"
 #include "res/Resources.h"
 #include "tests/desktop/DesktopLan.h"
 #include "tests/desktop/Layout.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace netvane;
 using namespace netvane::testing;

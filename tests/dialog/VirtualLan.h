@@ -9,8 +9,10 @@
 
 #include "net/Host.h"
 #include "platform/MessageBox.h"
-#include "platform/Testing.h"
 #include "sim/DeviceModel.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/VirtualClock.h"
+#include "tests/support/VirtualNetwork.h"
 
 namespace netvane::testing {
 

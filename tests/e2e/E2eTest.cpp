@@ -8,9 +8,9 @@
 #include "app/NetvaneDlg.h"
 #include "net/Host.h"
 #include "platform/MessageBox.h"
-#include "platform/Testing.h"
 #include "protocol/DeviceInfo.h"
 #include "tests/e2e/E2eSupport.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace netvane;
 using namespace netvane::testing;

@@ -15,9 +15,9 @@
 #include "net/Host.h"
 #include "net/NetvaneSocket.h"
 #include "platform/Pump.h"
-#include "platform/Testing.h"
 #include "protocol/Framing.h"
 #include "tests/support/NetNs.h"
+#include "tests/support/VirtualNetwork.h"
 
 namespace netvane {
 namespace {

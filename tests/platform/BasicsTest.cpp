@@ -7,10 +7,10 @@
 #include "platform/App.h"
 #include "platform/Event.h"
 #include "platform/Pump.h"
-#include "platform/Testing.h"
 #include "platform/Time.h"
 #include "platform/Version.h"
-#include "res/Resources.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/VirtualClock.h"
 
 namespace pt = platform::testing;
 
@@ -111,20 +111,22 @@ TEST(EventTest, ManualReset) {
     EXPECT_TRUE(CloseHandle(h));
 }
 
-const res::VersionString kStrings[] = {
+const platform::VersionString kStrings[] = {
     {"CompanyName", "Example Company"},
     {"FileVersion", "1.2.3"},
     {"LegalTrademarks", ""},
 };
-const res::VersionTable kTable = {"040904B0", kStrings, 3};
+const platform::VersionTable kTable = {"040904B0", kStrings, 3};
 
 class VersionTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::ClearVersionTableOverride(); }
+    void SetUp() override { m_programTable = platform::GetVersionTable(); }
+    void TearDown() override { platform::SetVersionTable(m_programTable); }
+    const platform::VersionTable* m_programTable = nullptr;
 };
 
 TEST_F(VersionTest, QueriesAgainstTheTable) {
-    platform::SetVersionTableOverride(&kTable, true);
+    platform::SetVersionTable(&kTable);
     const std::string path = GetModuleFileName();
     ASSERT_FALSE(path.empty());
     const DWORD size = GetFileVersionInfoSize(path);
@@ -160,11 +162,11 @@ TEST_F(VersionTest, QueriesAgainstTheTable) {
 }
 
 TEST_F(VersionTest, NoTableMeansSizeZero) {
-    platform::SetVersionTableOverride(nullptr, false);
+    platform::SetVersionTable(nullptr);
     EXPECT_EQ(0u, GetFileVersionInfoSize(GetModuleFileName()));
     std::vector<char> block;
     EXPECT_FALSE(GetFileVersionInfo(GetModuleFileName(), 100, block));
-    platform::ClearVersionTableOverride();
+    platform::SetVersionTable(m_programTable);
     EXPECT_EQ(0u, GetFileVersionInfoSize("/no/such/program"));
 }
 

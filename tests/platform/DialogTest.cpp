@@ -6,8 +6,8 @@
 
 #include "platform/App.h"
 #include "platform/MessageBox.h"
-#include "platform/Testing.h"
 #include "tests/platform/TestDialog.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace platformtest;
 namespace pt = platform::testing;

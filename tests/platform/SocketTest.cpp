@@ -11,9 +11,10 @@
 
 #include "platform/AsyncSocket.h"
 #include "platform/Pump.h"
-#include "platform/Testing.h"
 #include "platform/Time.h"
 #include "tests/support/NetNs.h"
+#include "tests/support/VirtualClock.h"
+#include "tests/support/VirtualNetwork.h"
 
 namespace pt = platform::testing;
 

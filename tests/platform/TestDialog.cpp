@@ -1,56 +1,59 @@
 #include "tests/platform/TestDialog.h"
 
-#include "res/Resources.h"
+#include "platform/dialog/Template.h"
 
 namespace platformtest {
 
 namespace {
 
-using res::CtrlKind;
-constexpr unsigned G = res::ST_GROUP, T = res::ST_TABSTOP;
+using platform::CtrlKind;
+constexpr unsigned G = platform::ST_GROUP, T = platform::ST_TABSTOP;
 
-const res::DialogItem kItems[] = {
+const platform::DialogItem kItems[] = {
     {kLabel, CtrlKind::Static, "Device list:", 7, 7, 60, 8, 0},
-    {kList, CtrlKind::ListView, "", 7, 16, 200, 80, T | res::ST_SINGLESEL | res::ST_BORDER},
-    {kProgress, CtrlKind::Progress, "", 7, 100, 200, 6, res::ST_SMOOTH},
-    {kCombo, CtrlKind::Combo, "", 7, 110, 80, 100, T | res::ST_VSCROLL},
+    {kList, CtrlKind::ListView, "", 7, 16, 200, 80,
+     T | platform::ST_SINGLESEL | platform::ST_BORDER},
+    {kProgress, CtrlKind::Progress, "", 7, 100, 200, 6, platform::ST_SMOOTH},
+    {kCombo, CtrlKind::Combo, "", 7, 110, 80, 100, T | platform::ST_VSCROLL},
     {-1, CtrlKind::GroupBox, "Choices", 220, 7, 120, 90, 0},
     {kRadioA, CtrlKind::Radio, "&Alpha", 226, 18, 100, 10, G | T},
     {kRadioB, CtrlKind::Radio, "Beta", 226, 30, 100, 10, T},
     {kRadioC, CtrlKind::Radio, "Gamma", 226, 42, 100, 10, T},
-    {kRadioD, CtrlKind::Radio, "Delta", 226, 60, 100, 10, G | T | res::ST_DISABLED},
+    {kRadioD, CtrlKind::Radio, "Delta", 226, 60, 100, 10, G | T | platform::ST_DISABLED},
     {kRadioE, CtrlKind::Radio, "Epsilon", 226, 72, 100, 10, T},
     {kAddress, CtrlKind::IpAddress, "", 100, 110, 88, 12, T},
-    {kEdit, CtrlKind::Edit, "", 7, 130, 100, 12, T | res::ST_BORDER | res::ST_AUTOHSCROLL},
-    {kClampEdit, CtrlKind::Edit, "", 120, 130, 30, 12, T | res::ST_BORDER},
+    {kEdit, CtrlKind::Edit, "", 7, 130, 100, 12,
+     T | platform::ST_BORDER | platform::ST_AUTOHSCROLL},
+    {kClampEdit, CtrlKind::Edit, "", 120, 130, 30, 12, T | platform::ST_BORDER},
     {kEnumerate, CtrlKind::Button, "&Enumerate", 290, 110, 50, 14, T},
     {IDOK, CtrlKind::DefButton, "E&xit", 290, 130, 50, 14, T},
-    {kHiddenButton, CtrlKind::Button, "Hidden", 220, 130, 50, 14, T | res::ST_HIDDEN},
-    {kDisabledButton, CtrlKind::Button, "Off", 220, 150, 50, 14, T | res::ST_DISABLED},
+    {kHiddenButton, CtrlKind::Button, "Hidden", 220, 130, 50, 14, T | platform::ST_HIDDEN},
+    {kDisabledButton, CtrlKind::Button, "Off", 220, 150, 50, 14, T | platform::ST_DISABLED},
 };
 
-const res::ComboInit kCombos[] = {{kCombo, "IPv4"}};
+const platform::ComboInit kCombos[] = {{kCombo, "IPv4"}};
 
-const res::DialogTemplate kTemplate = {kTemplateId,
-                                       "Platform test",
-                                       0,
-                                       0,
-                                       350,
-                                       170,
-                                       "MS Sans Serif",
-                                       8,
-                                       res::DS_CENTER | res::DS_SYSMENU | res::DS_MINIMIZEBOX,
-                                       kItems,
-                                       static_cast<int>(sizeof kItems / sizeof kItems[0]),
-                                       kCombos,
-                                       1};
+const platform::DialogTemplate kTemplate = {
+    kTemplateId,
+    "Platform test",
+    0,
+    0,
+    350,
+    170,
+    "MS Sans Serif",
+    8,
+    platform::DS_CENTER | platform::DS_SYSMENU | platform::DS_MINIMIZEBOX,
+    kItems,
+    static_cast<int>(sizeof kItems / sizeof kItems[0]),
+    kCombos,
+    1};
 
 }  // namespace
 
 void RegisterTestTemplate() {
     static bool registered = false;
     if (!registered)
-        res::RegisterDialogTemplate(&kTemplate);
+        platform::RegisterDialogTemplate(&kTemplate);
     registered = true;
 }
 

@@ -13,12 +13,14 @@
 #include <utility>
 
 #include "app/Wait.h"
-#include "platform/Testing.h"
 #include "protocol/Framing.h"
 #include "protocol/SetIp.h"
 #include "tests/dialog/VirtualLan.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tests/robust/RobustSupport.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/VirtualClock.h"
+#include "tests/support/VirtualNetwork.h"
 
 using namespace netvane;
 using namespace netvane::testing;

@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "platform/MessageBox.h"
-#include "platform/Testing.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tests/robust/RobustSupport.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace netvane;
 using namespace netvane::testing;

@@ -13,10 +13,10 @@
 
 #include "app/Wait.h"
 #include "platform/MessageBox.h"
-#include "platform/Testing.h"
 #include "protocol/Framing.h"
 #include "tests/e2e/E2eSupport.h"
 #include "tests/robust/RobustSupport.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace netvane;
 using namespace netvane::testing;

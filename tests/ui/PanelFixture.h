@@ -15,7 +15,9 @@
 #include "app/NetvaneDlg.h"
 #include "net/Host.h"
 #include "platform/MessageBox.h"
-#include "platform/Testing.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/VirtualClock.h"
+#include "tests/support/VirtualNetwork.h"
 
 namespace netvane::testing {
 

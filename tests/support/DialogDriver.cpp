@@ -1,71 +1,26 @@
-#include "platform/Testing.h"
+#include "tests/support/DialogDriver.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QComboBox>
+#include <QBrush>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPixmap>
-#include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <limits>
+#include <utility>
 
-#include "platform/DialogImpl.h"
-#include "platform/Internal.h"
+#include "platform/App.h"
+#include "platform/dialog/DialogImpl.h"
+#include "platform/widgets/Colours.h"
+#include "platform/widgets/IpAddressEdit.h"
+#include "platform/widgets/ReportList.h"
 
 namespace platform::testing {
-
-// ---- VirtualClock -----------------------------------------------------------------------------
-
-VirtualClock::VirtualClock(std::uint64_t startMs) : m_now(startMs) {}
-
-VirtualClock::~VirtualClock() {
-    Uninstall();
-}
-
-void VirtualClock::Install() {
-    SetClock(this);
-    internal::SetActiveVirtualClock(this);
-}
-
-void VirtualClock::Uninstall() {
-    if (GetClock() == this)
-        SetClock(nullptr);
-    if (internal::ActiveVirtualClock() == this)
-        internal::SetActiveVirtualClock(nullptr);
-}
-
-void VirtualClock::ScheduleAt(std::uint64_t atMs, std::function<void()> fn) {
-    m_events.emplace(std::make_pair(std::max(atMs, m_now), m_seq++), std::move(fn));
-}
-
-void VirtualClock::ScheduleIn(std::uint64_t delayMs, std::function<void()> fn) {
-    ScheduleAt(m_now + delayMs, std::move(fn));
-}
-
-std::uint64_t VirtualClock::NextEventTime() const {
-    return m_events.empty() ? std::numeric_limits<std::uint64_t>::max()
-                            : m_events.begin()->first.first;
-}
-
-void VirtualClock::AdvanceTo(std::uint64_t ms) {
-    // Events run in time order (then in the order they were scheduled); an event may schedule
-    // further events, which run too when they fall due before `ms`.
-    while (!m_events.empty() && m_events.begin()->first.first <= ms) {
-        auto it = m_events.begin();
-        m_now = std::max(m_now, it->first.first);
-        std::function<void()> fn = std::move(it->second);
-        m_events.erase(it);
-        fn();
-    }
-    m_now = std::max(m_now, ms);
-}
 
 // ---- Acting on dialogs ------------------------------------------------------------------------
 
@@ -82,14 +37,7 @@ Control* usable(CDialog& dlg, int id) {
 }
 
 void sendClick(QWidget* target, const QPoint& pos) {
-    const QPointF local(pos);
-    const QPointF global(target->mapToGlobal(pos));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, pos);
 }
 
 // Lets animated clicks (mnemonics) finish: they release the button on a short timer.
@@ -112,31 +60,31 @@ void settleButtons(DialogImpl* d) {
     QCoreApplication::processEvents();
 }
 
-std::string kindName(res::CtrlKind kind) {
+std::string kindName(CtrlKind kind) {
     switch (kind) {
-        case res::CtrlKind::Static:
+        case CtrlKind::Static:
             return "static";
-        case res::CtrlKind::ListView:
+        case CtrlKind::ListView:
             return "listview";
-        case res::CtrlKind::Progress:
+        case CtrlKind::Progress:
             return "progress";
-        case res::CtrlKind::Combo:
+        case CtrlKind::Combo:
             return "combo";
-        case res::CtrlKind::GroupBox:
+        case CtrlKind::GroupBox:
             return "groupbox";
-        case res::CtrlKind::Radio:
+        case CtrlKind::Radio:
             return "radio";
-        case res::CtrlKind::IpAddress:
+        case CtrlKind::IpAddress:
             return "ipaddress";
-        case res::CtrlKind::Edit:
+        case CtrlKind::Edit:
             return "edit";
-        case res::CtrlKind::Button:
+        case CtrlKind::Button:
             return "button";
-        case res::CtrlKind::DefButton:
+        case CtrlKind::DefButton:
             return "defbutton";
-        case res::CtrlKind::Icon:
+        case CtrlKind::Icon:
             return "icon";
-        case res::CtrlKind::BlackRect:
+        case CtrlKind::BlackRect:
             return "rect";
     }
     return "";
@@ -145,19 +93,18 @@ std::string kindName(res::CtrlKind kind) {
 ListView* listFor(CDialog& dlg, int id) {
     DialogImpl* d = dlg.impl();
     Control* c = d ? d->Find(id) : nullptr;
-    return c && c->kind == res::CtrlKind::ListView ? static_cast<ListView*>(c->widget) : nullptr;
+    return c && c->kind == CtrlKind::ListView ? static_cast<ListView*>(c->widget) : nullptr;
 }
 
-// Paints the list once so that its row colours are those of a real paint.
-const ListView::RowColours* paintedRow(CDialog& dlg, int id, int row) {
+// The colours the list gives a row, read from its model.
+bool rowColours(CDialog& dlg, int id, int row, COLORREF* back, COLORREF* text) {
     ListView* list = listFor(dlg, id);
     if (!list || row < 0 || row >= list->listModel()->rowCount())
-        return nullptr;
-    list->scrollTo(list->listModel()->index(row, 0));
-    list->painted.clear();
-    (void)list->viewport()->grab();
-    auto it = list->painted.find(row);
-    return it == list->painted.end() ? nullptr : &it->second;
+        return false;
+    const QModelIndex index = list->listModel()->index(row, 0);
+    *back = ToColorRef(index.data(Qt::BackgroundRole).value<QBrush>().color());
+    *text = ToColorRef(index.data(Qt::ForegroundRole).value<QBrush>().color());
+    return true;
 }
 
 }  // namespace
@@ -167,9 +114,9 @@ bool Click(CDialog& dlg, int id) {
     if (!c)
         return false;
     switch (c->kind) {
-        case res::CtrlKind::Button:
-        case res::CtrlKind::DefButton:
-        case res::CtrlKind::Radio:
+        case CtrlKind::Button:
+        case CtrlKind::DefButton:
+        case CtrlKind::Radio:
             static_cast<QAbstractButton*>(c->widget)->click();
             return true;
         default:
@@ -179,23 +126,22 @@ bool Click(CDialog& dlg, int id) {
 
 bool TypeText(CDialog& dlg, int id, const std::string& text) {
     Control* c = usable(dlg, id);
-    if (!c || c->kind != res::CtrlKind::Edit)
+    if (!c || c->kind != CtrlKind::Edit)
         return false;
     auto* edit = static_cast<QLineEdit*>(c->widget);
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
     if (edit->hasSelectedText())
         edit->del();
-    // One character at a time, each a change of its own, as typing does.
-    for (QChar ch : QString::fromStdString(text))
-        edit->insert(QString(ch));
+    // One key at a time, each a change of its own.
+    QTest::keyClicks(edit, QString::fromStdString(text));
     return true;
 }
 
 bool TypeAddress(CDialog& dlg, int id, const std::string& f0, const std::string& f1,
                  const std::string& f2, const std::string& f3) {
     Control* c = usable(dlg, id);
-    if (!c || c->kind != res::CtrlKind::IpAddress)
+    if (!c || c->kind != CtrlKind::IpAddress)
         return false;
     auto* ip = static_cast<IpAddressEdit*>(c->widget);
     const std::string* fields[4] = {&f0, &f1, &f2, &f3};
@@ -205,15 +151,14 @@ bool TypeAddress(CDialog& dlg, int id, const std::string& f0, const std::string&
         f->selectAll();
         if (f->hasSelectedText())
             f->del();
-        for (QChar ch : QString::fromStdString(*fields[i]))
-            f->insert(QString(ch));
+        QTest::keyClicks(f, QString::fromStdString(*fields[i]));
     }
     return true;
 }
 
 bool ClickListRow(CDialog& dlg, int id, int row) {
     Control* c = usable(dlg, id);
-    if (!c || c->kind != res::CtrlKind::ListView)
+    if (!c || c->kind != CtrlKind::ListView)
         return false;
     auto* list = static_cast<ListView*>(c->widget);
     const int count = list->listModel()->rowCount();
@@ -242,7 +187,7 @@ bool ClickListRow(CDialog& dlg, int id, int row) {
 
 bool ClickListHeader(CDialog& dlg, int id, int column) {
     Control* c = usable(dlg, id);
-    if (!c || c->kind != res::CtrlKind::ListView)
+    if (!c || c->kind != CtrlKind::ListView)
         return false;
     auto* list = static_cast<ListView*>(c->widget);
     QHeaderView* header = list->header();
@@ -285,25 +230,6 @@ void PressKey(CDialog& dlg, const std::string& key) {
     if (seq.isEmpty())
         return;
     const QKeyCombination combo = seq[0];
-    QString text;
-    switch (combo.key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            text = QStringLiteral("\r");
-            break;
-        case Qt::Key_Escape:
-            text = QString(QChar(0x1b));
-            break;
-        case Qt::Key_Space:
-            text = QStringLiteral(" ");
-            break;
-        default:
-            if (combo.key() >= Qt::Key_A && combo.key() <= Qt::Key_Z)
-                text = QString(QChar('a' + (combo.key() - Qt::Key_A)));
-            else if (combo.key() >= 0x20 && combo.key() < 0x7f)
-                text = QString(QChar(static_cast<int>(combo.key())));
-            break;
-    }
     if (d->m_window->isVisible()) {
         d->m_window->activateWindow();
         QCoreApplication::processEvents();
@@ -311,13 +237,11 @@ void PressKey(CDialog& dlg, const std::string& key) {
     QWidget* target = d->m_window->focusWidget();
     if (!target)
         target = d->m_window;
-    QKeyEvent press(QEvent::KeyPress, combo.key(), combo.keyboardModifiers(), text);
-    QApplication::sendEvent(target, &press);
+    QTest::keyPress(target, combo.key(), combo.keyboardModifiers());
     if (!d->m_window)
         return;  // the key ended and destroyed the dialog
     QWidget* releaseTarget = d->m_window->focusWidget() ? d->m_window->focusWidget() : d->m_window;
-    QKeyEvent release(QEvent::KeyRelease, combo.key(), combo.keyboardModifiers(), text);
-    QApplication::sendEvent(releaseTarget, &release);
+    QTest::keyRelease(releaseTarget, combo.key(), combo.keyboardModifiers());
     settleButtons(d);
 }
 
@@ -335,13 +259,13 @@ ControlInfo Inspect(CDialog& dlg, int id) {
     info.visible = !w->isHidden();
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         info.checked = b->isCheckable() && b->isChecked();
-    info.tabStop = (c->style & res::ST_TABSTOP) != 0 && (w->focusPolicy() & Qt::TabFocus);
+    info.tabStop = (c->style & ST_TABSTOP) != 0 && (w->focusPolicy() & Qt::TabFocus);
     info.bold = w->font().weight() >= QFont::DemiBold;
     info.x = w->x();
     info.y = w->y();
     info.w = w->width();
     info.h = w->height();
-    if (c->kind == res::CtrlKind::Edit)
+    if (c->kind == CtrlKind::Edit)
         info.maxLength = c->limit >= 0 ? c->limit : static_cast<QLineEdit*>(w)->maxLength();
     info.radioGroup = c->radioGroup;
     for (int i = 0; i < static_cast<int>(d->m_controls.size()); ++i) {
@@ -378,13 +302,24 @@ std::vector<int> TabOrder(CDialog& dlg) {
 }
 
 COLORREF ListRowBackground(CDialog& dlg, int id, int row) {
-    const ListView::RowColours* c = paintedRow(dlg, id, row);
-    return c ? c->back : CLR_DEFAULT;
+    COLORREF back = CLR_DEFAULT, text = CLR_DEFAULT;
+    return rowColours(dlg, id, row, &back, &text) ? back : CLR_DEFAULT;
 }
 
 COLORREF ListRowText(CDialog& dlg, int id, int row) {
-    const ListView::RowColours* c = paintedRow(dlg, id, row);
-    return c ? c->text : CLR_DEFAULT;
+    COLORREF back = CLR_DEFAULT, text = CLR_DEFAULT;
+    return rowColours(dlg, id, row, &back, &text) ? text : CLR_DEFAULT;
+}
+
+void SetModalHandler(std::function<int(CDialog&)> handler) {
+    SetModalHook(std::move(handler));
+}
+
+void ForceSocketInitFailure(bool fail) {
+    if (fail)
+        SetSocketInitCheck([] { return false; });
+    else
+        SetSocketInitCheck(nullptr);
 }
 
 bool SaveScreenshot(CDialog& dlg, const std::string& path) {

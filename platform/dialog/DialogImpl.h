@@ -1,28 +1,19 @@
-// The widgets behind CDialog. Private to platform/ (Dialog.cpp, Testing.cpp).
+// The widgets behind CDialog. Private to platform/ (and the test kit, which inspects them).
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QDialog>
 #include <QFont>
-#include <QFrame>
-#include <QLineEdit>
 #include <QPixmap>
-#include <QPointer>
-#include <QRadioButton>
-#include <QStyledItemDelegate>
-#include <QTreeView>
-#include <functional>
+#include <QString>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Dialog.h"
-#include "platform/widgets/IpAddressEdit.h"
-#include "res/Resources.h"
+#include "platform/dialog/Template.h"
 
 class QEventLoop;
-class QMenu;
 
 struct IconData {
     int id;
@@ -40,84 +31,6 @@ struct CFont::Impl {
 namespace platform {
 
 class DialogImpl;
-
-QColor ToQColor(COLORREF c);
-COLORREF ToColorRef(const QColor& c);
-
-// Rows of a report list view: texts only, row i is item i.
-class ListModel : public QAbstractTableModel {
-public:
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    void insertColumnAt(int column, const QString& text);
-    int insertRowAt(int row, const QString& text);
-    void setText(int row, int column, const QString& text);
-    QString text(int row, int column) const;
-    QString columnText(int column) const;
-    void removeAll();
-
-private:
-    std::vector<QString> m_headers;
-    std::vector<std::vector<QString>> m_rows;
-};
-
-// The report list view. Row colours come from the dialog's custom-draw answers; the view's own
-// selection is never painted.
-class ListView : public QTreeView {
-public:
-    ListView(DialogImpl* dlg, int id, QWidget* parent);
-    struct RowColours {
-        COLORREF text = CLR_DEFAULT;
-        COLORREF back = CLR_DEFAULT;
-    };
-    // Colours the dialog answers for `row` in the current paint pass.
-    RowColours rowColours(int row);
-    // What the last paint actually used for a row (resolved, no CLR_DEFAULT).
-    std::map<int, RowColours> painted;
-    ListModel* listModel() const { return m_model; }
-    int selectionMark = -1;
-    DWORD extendedStyle = 0;
-    std::vector<int> columnWidths;  // as the dialog gave them (see DialogImpl::ColumnPixels)
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    DialogImpl* m_dlg;
-    int m_id;
-    ListModel* m_model;
-    bool m_prepaintAsked = false;
-    LRESULT m_prepaint = 0;
-    std::map<int, RowColours> m_cache;
-};
-
-class RowDelegate : public QStyledItemDelegate {
-public:
-    explicit RowDelegate(ListView* view) : QStyledItemDelegate(view), m_view(view) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-
-private:
-    ListView* m_view;
-};
-
-// An automatic radio button: a click never unchecks it; arrows move within its group.
-class RadioButton : public QRadioButton {
-    // A class of its own to the toolkit, so that accessibility finds our interface for it.
-    Q_OBJECT
-public:
-    RadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
-    std::function<void(bool forward)> onArrow;
-
-protected:
-    void nextCheckState() override { setChecked(true); }
-    void keyPressEvent(QKeyEvent* event) override;
-};
 
 class DialogWindow : public QDialog {
 public:
@@ -138,7 +51,7 @@ private:
 
 struct Control {
     int id = -1;
-    res::CtrlKind kind = res::CtrlKind::Static;
+    CtrlKind kind = CtrlKind::Static;
     unsigned style = 0;
     QWidget* widget = nullptr;
     int radioGroup = -1;
@@ -161,6 +74,12 @@ public:
 
     Control* Find(int id);
     const Control* Find(int id) const;
+    // The control `id` when it is of `kind`, else nullptr.
+    template <typename W>
+    W* Widget(int id, CtrlKind kind) const {
+        const Control* c = Find(id);
+        return c && c->kind == kind ? static_cast<W*>(c->widget) : nullptr;
+    }
     CWnd* Wnd(int id);
 
     // Notifications to the dialog's message map.
@@ -205,7 +124,7 @@ public:
     int py(double dluY) const;
 
     CDialog* m_owner;
-    const res::DialogTemplate* m_tpl = nullptr;
+    const DialogTemplate* m_tpl = nullptr;
     DialogWindow* m_window = nullptr;
     std::vector<Control> m_controls;
     std::map<int, std::unique_ptr<CWnd>> m_wnds;
@@ -222,10 +141,23 @@ public:
     HICON m_smallIcon = nullptr;
 };
 
+inline QString Qs(const char* text) {
+    return QString::fromUtf8(text ? text : "");
+}
+inline QString Qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A caption as a person reads it: without the mnemonic marks ("&&" is a literal '&') and
+// without the blanks that only space it from its neighbour.
+QString PlainCaption(const QString& text);
+// Whether controls of this kind show a caption of their own.
+bool HasCaption(CtrlKind kind);
+
+// The icon's image for a title bar (big) or a small place.
+QPixmap IconPixmap(HICON icon, bool big);
+
 // Gives the toolkit's accessibility layer our own controls' interfaces (once).
 void InstallAccessibleFactory();
-
-// Installed by platform::testing::SetModalHandler.
-std::function<int(CDialog&)>& ModalHandler();
 
 }  // namespace platform

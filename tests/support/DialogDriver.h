@@ -1,90 +1,15 @@
-// Seams for tests: a clock the test drives, an in-memory network for CAsyncSocket, and
-// helpers that act on a dialog as a user would. Nothing here is used by the product.
+// Acting on dialogs as a user would, and reading them as a user or an assistive tool sees
+// them: clicks and keys through the toolkit's test events, controls, tab order, row colours,
+// the accessible tree.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/Dialog.h"
-#include "platform/Time.h"
 
 namespace platform::testing {
-
-// A clock that only moves when waits move it. While it is installed, an idle
-// WaitAndDispatch jumps straight to the next scheduled event or to its deadline.
-class VirtualClock : public IClock {
-public:
-    explicit VirtualClock(std::uint64_t startMs = 1000);
-    ~VirtualClock() override;  // uninstalls itself if installed
-    std::uint64_t NowMs() override { return m_now; }
-
-    void Install();  // SetClock(this) and virtual waiting
-    void Uninstall();
-
-    // Runs `fn` when virtual time reaches `atMs` (absolute) or after `delayMs`.
-    void ScheduleAt(std::uint64_t atMs, std::function<void()> fn);
-    void ScheduleIn(std::uint64_t delayMs, std::function<void()> fn);
-    // Time of the next scheduled event, or UINT64_MAX.
-    std::uint64_t NextEventTime() const;
-    // Moves time forward to `ms` (not backwards), running every event due on the way in order.
-    void AdvanceTo(std::uint64_t ms);
-
-private:
-    std::uint64_t m_now;
-    std::uint64_t m_seq = 0;
-    std::multimap<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> m_events;
-};
-
-struct Endpoint {
-    std::uint32_t address = 0;  // host byte order; 0xFFFFFFFF = limited broadcast
-    std::uint16_t port = 0;
-};
-
-struct SentDatagram {
-    std::uint64_t timeMs;
-    Endpoint from;
-    Endpoint to;
-    std::vector<std::uint8_t> bytes;
-};
-
-// In-memory network: while installed, every CAsyncSocket created afterwards talks to it instead
-// of the kernel. Sockets get the address of the interface they were bound to (SetInterface) and
-// a new port from 50000 up. Sent datagrams are logged and handed to the peer handler; Deliver
-// puts a datagram into every open socket whose port matches (address ignored), which then
-// reads it on the next dispatch pass.
-class VirtualNetwork {
-public:
-    VirtualNetwork();
-    ~VirtualNetwork();
-    void Install();
-    void Uninstall();
-
-    // Interface name -> IPv4 address (host order), as BindToDevice/Bind resolve them.
-    void SetInterface(const std::string& name, std::uint32_t address);
-
-    using PeerHandler = std::function<void(const SentDatagram&)>;
-    void SetPeerHandler(PeerHandler handler);
-
-    // Queues a datagram for the sockets bound to `to.port`. Immediate; use the clock to delay.
-    void Deliver(const Endpoint& from, const Endpoint& to, std::vector<std::uint8_t> bytes);
-
-    const std::vector<SentDatagram>& Sent() const { return m_sent; }
-    void ClearSent() { m_sent.clear(); }
-    int OpenSocketCount() const;
-    std::vector<std::uint16_t> OpenPorts() const;
-
-    // Internal: used by the socket backend.
-    struct Impl;
-    Impl* impl() { return m_impl; }
-
-private:
-    Impl* m_impl;
-    std::vector<SentDatagram> m_sent;
-    friend struct Impl;
-};
 
 // ---- Acting on dialogs as a user ---------------------------------------------------------
 
@@ -130,7 +55,8 @@ struct ControlInfo {
 ControlInfo Inspect(CDialog& dlg, int id);
 // Control numbers in tab order.
 std::vector<int> TabOrder(CDialog& dlg);
-// Background/text colours the list paints for a row (after custom draw), as COLORREF.
+// Background/text colours of a list row as the dialog's custom draw gives them (defaults
+// resolved), as COLORREF; CLR_DEFAULT for a row that does not exist.
 COLORREF ListRowBackground(CDialog& dlg, int id, int row);
 COLORREF ListRowText(CDialog& dlg, int id, int row);
 // While installed, CDialog::DoModal builds the dialog, runs OnInitDialog, shows it (offscreen)

@@ -1,0 +1,98 @@
+// The report list view: rows of texts under column headers, rows coloured by the dialog.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/Dialog.h"
+
+namespace platform {
+
+class ListView;
+
+// Rows of a report list view: texts only, row i is item i. A row's colours, as the dialog
+// answers them (defaults resolved), are its Qt::BackgroundRole and Qt::ForegroundRole.
+class ListModel : public QAbstractTableModel {
+public:
+    explicit ListModel(ListView* view) : m_view(view) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void insertColumnAt(int column, const QString& text);
+    int insertRowAt(int row, const QString& text);
+    void setText(int row, int column, const QString& text);
+    QString text(int row, int column) const;
+    QString columnText(int column) const;
+    void removeAll();
+
+private:
+    ListView* m_view;
+    std::vector<QString> m_headers;
+    std::vector<std::vector<QString>> m_rows;
+};
+
+// The report list view. Row colours come from the dialog's custom-draw answers; the view's own
+// selection is never painted.
+class ListView : public QTreeView {
+public:
+    // Notifications go to `notify` (LVN_ITEMCHANGED, NM_CLICK, HDN_ITEMCLICK); custom-draw
+    // questions to `customDraw`, which answers like a dialog's NM_CUSTOMDRAW handler.
+    using Notify = std::function<void(NMHDR* header)>;
+    using CustomDraw = std::function<LRESULT(DWORD stage, int row, COLORREF* text, COLORREF* back)>;
+    ListView(int id, Notify notify, CustomDraw customDraw, QWidget* parent);
+
+    struct RowColours {
+        COLORREF text = CLR_DEFAULT;
+        COLORREF back = CLR_DEFAULT;
+    };
+    // Colours the dialog answers for `row`: within a paint once per row of one custom-draw
+    // cycle; outside a paint from a cycle of its own. CLR_DEFAULT where it leaves the default.
+    RowColours rowColours(int row);
+    // The colours a row is painted in (defaults resolved from the palette).
+    QColor backgroundOf(int row);
+    QColor textOf(int row);
+
+    ListModel* listModel() const { return m_model; }
+    // While set, the model leaves its colour roles empty (the delegate paints the colours).
+    bool colourRolesMuted = false;
+    int selectionMark = -1;
+    std::vector<int> columnWidths;  // as the dialog gave them (see DialogImpl::ColumnPixels)
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QPalette::ColorGroup colourGroup() const;
+
+    int m_id;
+    Notify m_notify;
+    CustomDraw m_customDraw;
+    ListModel* m_model;
+    bool m_painting = false;
+    bool m_prepaintAsked = false;
+    LRESULT m_prepaint = 0;
+    std::map<int, RowColours> m_cache;
+};
+
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(ListView* view) : QStyledItemDelegate(view), m_view(view) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    ListView* m_view;
+};
+
+}  // namespace platform
