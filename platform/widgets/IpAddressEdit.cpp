@@ -190,9 +190,10 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
             return keyPressed(i, static_cast<QKeyEvent*>(event));
         case QEvent::FocusIn: {
-            // The toolkit gives the focus before it delivers the press that gave it.
-            const bool fromOutside = !m_focusInside;
-            m_focusInside = true;
+            // The toolkit gives the focus before it delivers the press that gave it, and sends
+            // the old focus its FocusOut just before this FocusIn.
+            const bool fromOutside = !m_focusMovingInside;
+            m_focusMovingInside = false;
             if (fromOutside && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
                 m_selectOnPress = true;
             return false;
@@ -221,8 +222,8 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::FocusOut:
             // By now the focus widget is the one that takes the focus.
-            if (!containsFocus()) {
-                m_focusInside = false;
+            m_focusMovingInside = containsFocus();
+            if (!m_focusMovingInside) {
                 m_afterAutoMove = false;
                 m_selectOnPress = false;
             }

@@ -57,9 +57,9 @@ private:
     bool keyPressed(int i, const QKeyEvent* key);
     void fieldEdited(int i);
     QLineEdit* m_fields[4];
-    bool m_afterAutoMove = false;  // the last key filled a field and moved on
-    bool m_focusInside = false;    // one of the four fields has the focus
-    bool m_selectOnPress = false;  // a click is bringing the focus in from outside
+    bool m_afterAutoMove = false;      // the last key filled a field and moved on
+    bool m_focusMovingInside = false;  // a field lost the focus to another of the four
+    bool m_selectOnPress = false;      // a click is bringing the focus in from outside
 };
 
 // Gives assistive tools the control as a group of four fields whose value is the dotted
