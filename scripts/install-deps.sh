@@ -3,7 +3,7 @@
 # Does nothing when they are all present already.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake clang libclang-rt-dev clang-format
+  build-essential cmake clang libclang-rt-dev clang-format clang-tidy python3
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 tcpdump nftables xvfb xdotool
