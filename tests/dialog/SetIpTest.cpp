@@ -358,7 +358,8 @@ TEST_F(SetIp, TypedAddressesGoOnTheWireAsTyped) {
         pt::TypeKeys(d, "192.168.100.200");
         ASSERT_TRUE(pt::ClickAddressField(d, 1131, 0));
         pt::TypeKeys(d, "255.255.255.0");
-        d.SetAddress(1130, Ip(192, 168, 100, 1));
+        ASSERT_TRUE(pt::ClickAddressField(d, 1130, 0));
+        pt::TypeKeys(d, "192.168.100.1");
     });
     // B4 layout: address 10-13, gateway 14-17, mask 18-21.
     const auto r = Request();

@@ -249,11 +249,12 @@ bool ClickAddressField(CDialog& dlg, int id, int field) {
     Control* c = usable(dlg, id);
     if (!c || c->kind != CtrlKind::IpAddress || field < 0 || field > 3)
         return false;
+    // Focus, and so the control's focus rules, only reach a window that is shown and active.
     DialogImpl* d = dlg.impl();
-    if (d->m_window->isVisible()) {
-        d->m_window->activateWindow();
-        QCoreApplication::processEvents();
-    }
+    if (!d->m_window->isVisible())
+        d->m_window->show();
+    d->m_window->activateWindow();
+    QCoreApplication::processEvents();
     QLineEdit* f = static_cast<IpAddressEdit*>(c->widget)->field(field);
     QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(f->width() - 2, f->height() / 2));
     return true;
