@@ -33,7 +33,7 @@ nv_addr "$DEV_NS" nvdemo1 $(sed -n 's/^ip *= *\(10\.42\.0\.[0-9]*\).*/\1\/32/p' 
 $NV_SUDO ip netns exec "$DEV_NS" "$BIN/netvane-sim" --interface nvdemo1 \
   --config scripts/demo-devices.ini > >(tee "$work/sim.log") 2>&1 &
 nv_kill_at_exit $!
-simReady() { grep -q "devices on" "$work/sim.log"; }
+simReady() { grep -Eq "devices? on" "$work/sim.log"; }
 nv_wait_until 10 simReady || { echo "netvane-sim did not start" >&2; exit 1; }
 
 echo "Netvane is open on the demo network 10.42.0.0/24. Close its window to end the demo."

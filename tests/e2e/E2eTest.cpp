@@ -209,7 +209,7 @@ TEST_P(Configure, OutcomeColourAndWire) {
         EXPECT_EQ(26, dlg.m_Devices[0].IpAddress[3]);
         EXPECT_EQ("10.77.0.26", dlg.ListGetItemText(1127, 0, 3));
     } else {
-        EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+        EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
         dlg.m_Devices[0].Status = STATUS_FAILED;  // as painted when not selected
         EXPECT_EQ(RGB(255, 0, 0), platform::testing::ListRowBackground(dlg, 1127, 0));
     }

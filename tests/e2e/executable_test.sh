@@ -36,7 +36,7 @@ nv_xvfb "$work"
 tcpdump -n -U --immediate-mode -i "$a" -w "$work/wire.pcap" udp > "$work/tcpdump.log" 2>&1 &
 dump=$!
 nv_kill_at_exit "$dump"
-ready() { grep -q "devices on" "$work/sim.log" && grep -q "listening on" "$work/tcpdump.log"; }
+ready() { grep -Eq "devices? on" "$work/sim.log" && grep -q "listening on" "$work/tcpdump.log"; }
 nv_wait_until 10 ready || { cat "$work/sim.log" "$work/tcpdump.log"; fail "netvane-sim or tcpdump did not start"; }
 
 "$NETVANE" > "$work/netvane.log" 2>&1 &

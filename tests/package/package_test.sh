@@ -120,7 +120,7 @@ ip netns exec "$ns" "$root/usr/bin/netvane-sim" --interface "$b" --config "$work
 nv_kill_at_exit $!
 tcpdump -n -U --immediate-mode -i "$a" -w "$work/wire.pcap" udp > "$work/tcpdump.log" 2>&1 &
 nv_kill_at_exit $!
-ready() { grep -q "devices on" "$work/sim.log" && grep -q "listening on" "$work/tcpdump.log"; }
+ready() { grep -Eq "devices? on" "$work/sim.log" && grep -q "listening on" "$work/tcpdump.log"; }
 nv_wait_until 10 ready || true
 grep -q "2 devices on $b" "$work/sim.log" || { cat "$work/sim.log"; fail "netvane-sim did not start"; }
 grep -q "listening on" "$work/tcpdump.log" || { cat "$work/tcpdump.log"; fail "tcpdump did not start"; }

@@ -167,7 +167,7 @@ TEST_F(DuplicatedAcks, RefusalDecidesOnceAndLateCopiesChangeNothing) {
     Start("refuse");
     const std::uint8_t* mac = dlg.m_Devices[0].Mac;
     dlg.OnBnClickedSetIp();
-    EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
     EXPECT_EQ(0, dlg.m_bBusy);
     // The other copies of the refusal arrive after the run; then acknowledgements that accept,
     // from the device and from another MAC address.
@@ -177,7 +177,7 @@ TEST_F(DuplicatedAcks, RefusalDecidesOnceAndLateCopiesChangeNothing) {
     const std::uint8_t other[6] = {0x02, 0xBB, 0, 0, 0, 2};
     Send(AckFrom(other, 0));
     EXPECT_TRUE(after == TableBytes(dlg));
-    EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
 }
 
 TEST_F(DuplicatedAcks, SuccessDecidesOnceAndTheDeviceIsListedOnce) {
@@ -202,7 +202,7 @@ TEST_F(DuplicatedAcks, StaleAndForeignAcknowledgementsDoNotDecideARun) {
     platform::testing::RunAfter(1200, [&] { peer.SendTo(foreign, "10.77.0.1", port); });
     const long taken = dlg.m_nTaken;
     dlg.OnBnClickedSetIp();
-    EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
     EXPECT_GE(dlg.m_nTaken, taken + 2);  // the foreign ones did arrive
 }
 
@@ -315,7 +315,7 @@ TEST(LossyVirtualLan, FirstAcknowledgementOfTheRightDeviceDecides) {
         EXPECT_EQ(1, requests);
         EXPECT_EQ(c.success, RediscoveryFollowed(lan));
         if (!c.success) {
-            EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+            EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
         }
     }
 }
@@ -348,10 +348,10 @@ TEST(PoorNetworkByHand, DISABLED_ConfigurationWithTenPercentLoss) {
         dlg.OnBnClickedSetIp();
         ++runs;
         // A success is followed by discovery, which leaves nothing marked as failed.
-        if (dlg.m_nDeviceCount == 0 || dlg.m_Devices[0].Status != STATUS_FAILED)
+        if (dlg.m_nDeviceCount == 0 || (dlg.m_Devices[0].Status & STATUS_FAILED) == 0)
             ++successes;
         std::printf("[ figures  ] run %d: %s\n", runs,
-                    dlg.m_nDeviceCount == 0 || dlg.m_Devices[0].Status != STATUS_FAILED
+                    dlg.m_nDeviceCount == 0 || (dlg.m_Devices[0].Status & STATUS_FAILED) == 0
                         ? "success"
                         : "failure");
     }
