@@ -5,6 +5,7 @@
 #include "app/RunHost.h"
 #include "engine/ConfigRun.h"
 #include "engine/Ipv6Text.h"
+#include "engine/StatusText.h"
 #include "platform/MessageBox.h"
 #include "protocol/SetIp.h"
 #include "res/ResourceIds.h"
@@ -142,6 +143,8 @@ void CNetvaneDlg::OnBnClickedSetIp() {
     device.Status = STATUS_CONFIGURED;
 
     // 7. Twice to the broadcast address, then once to the address the device reported.
+    const std::string name = DeviceStatusName(m_nSelected);
+    SetStatus(SendingSettingsText(name));
     CDialogRunHost host(*this);
     CConfigSchedule schedule(request, packed(device.IpAddress));
     const ConfigResult result = RunConfiguration(schedule, host, host, host);
@@ -149,18 +152,22 @@ void CNetvaneDlg::OnBnClickedSetIp() {
 
     // 8-9. The outcome shows as the row's colour.
     device.Status = success ? STATUS_CONFIGURED : STATUS_FAILED;
+    const std::string outcome = ConfigOutcomeText(name, result, schedule.AttemptsSent());
     if (!success) {
+        SetStatus(outcome);
         EnableControls(TRUE);
         m_bBusy = 0;
         return;
     }
 
     // 10. Give the device time to restart its network settings, then discover again.
+    SetStatus(RestartingText(name, RESTART_STEPS * RESTART_STEP_MS / 1000));
     RunRestartWait(host, host);
     RebuildDeviceList();
     ListInvalidate(IDC_DEVICE_LIST, FALSE);
     ProgressSetPos(IDC_PROGRESS, 0);
     OnBnClickedEnumerate();
+    SetStatus(outcome);  // what the user asked for outweighs the count of the rediscovery
     EnableControls(TRUE);
     if (m_nSelected >= 0 && m_nSelected < m_nDeviceCount && m_Devices[m_nSelected].Locked != 0)
         GetDlgItem(IDC_SET_IP)->EnableWindow(FALSE);

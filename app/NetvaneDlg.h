@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/DeviceTable.h"
+#include "engine/DiscoveryRun.h"
 #include "net/NetvaneSocket.h"
 #include "platform/Dialog.h"
 #include "platform/Event.h"
@@ -38,6 +39,15 @@ public:
 
     // Hidden token dump, reached from the discovery run.
     void DumpDeviceToken(DWORD address, DWORD mask);
+
+    // Status line (app/Status.cpp).
+    void SetStatus(const std::string& text);
+    // What the status line calls record nIndex: its list name, or its MAC address text.
+    std::string DeviceStatusName(int nIndex) const;
+    // The outcome of the discovery that just ended, on the chosen adapter.
+    void ShowDiscoveryStatus();
+    // "S&weep...": asks for a /24, then discovers in sweep mode over it.
+    void OnBnClickedSweep();
 
     // The runs' schedules are the engine's (engine/DiscoveryRun.h, engine/ConfigRun.h); the two
     // handlers read the controls, walk a run through the run host (app/RunHost.h) and show what it
@@ -90,6 +100,8 @@ public:
     std::string m_strPrefixLength;
 
     netvane::CDeviceTable& Table() { return m_Table; }
+    // Valid replies the full table refused since the last discovery began.
+    int m_nRepliesRefusedFull = 0;
 
 protected:
     BOOL OnInitDialog() override;
@@ -98,6 +110,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The discovery run over the address and mask fields' choice, or over `sweep`.
+    void Discover(const netvane::DiscoveryPlan* sweep);
+
     netvane::ui::CDeviceList m_List;      // the list control over m_Table
     netvane::ui::CSettingsPanel m_Panel;  // the panel's controls over m_Table
 };
