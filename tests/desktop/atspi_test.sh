@@ -3,7 +3,9 @@
 # does: netvane runs on a private X server (Xvfb) with a private D-Bus session and
 # accessibility bus, inside a private network namespace of its own (no adapters there, so
 # the dialog says "Network adapter not found."). atspi_check.py then finds every control of
-# the dialog by name and role. Usage: atspi_test.sh <path to netvane>
+# the dialog by name and role. A second run gives the program an adapter of its own (one end
+# of a veth pair inside the namespace, where nobody answers) and reads the status line and
+# the sweep button. Usage: atspi_test.sh <path to netvane>
 set -euo pipefail
 NETVANE=$(readlink -f "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -33,7 +35,7 @@ if [ "$NETVANE_ATSPI_STAGE" = "netns" ]; then
   [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
   export DISPLAY=":$(cat "$work/display")"
   export NETVANE_ATSPI_STAGE=session NETVANE_ATSPI_WORK="$work"
-  timeout -k 5 90 dbus-run-session -- "$0" "$@"
+  timeout -k 5 130 dbus-run-session -- "$0" "$@"
   exit $?
 fi
 
@@ -53,6 +55,17 @@ export NO_AT_BRIDGE=0 XDG_RUNTIME_DIR="$work"
 pids+=($!)
 status=0
 timeout -k 5 60 "$PYTHON" "$HERE/atspi_check.py" || status=$?
+if [ "$status" -eq 0 ]; then
+  kill "${pids[-1]}" && wait "${pids[-1]}" 2>/dev/null || true
+  # An adapter inside this namespace only: its datagrams reach the other end and stop there.
+  ip link add nvatspi0 type veth peer name nvatspi1
+  ip addr add 10.42.0.1/24 dev nvatspi0
+  ip link set nvatspi0 up
+  ip link set nvatspi1 up
+  "$NETVANE" >"$work/netvane.log" 2>&1 &
+  pids+=($!)
+  timeout -k 5 60 "$PYTHON" "$HERE/atspi_check.py" --adapter nvatspi0 || status=$?
+fi
 if [ "$status" -ne 0 ]; then
   echo "--- netvane output" >&2; cat "$work/netvane.log" >&2
   echo "--- accessibility bus" >&2; cat "$work/bus.log" >&2
