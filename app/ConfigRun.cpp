@@ -8,6 +8,7 @@
 #include "engine/ConfigRun.h"
 #include "engine/Ipv6Text.h"
 #include "engine/SettingsWarnings.h"
+#include "engine/StatusText.h"
 #include "platform/MessageBox.h"
 #include "protocol/SetIp.h"
 #include "res/ResourceIds.h"
@@ -150,6 +151,8 @@ void CNetvaneDlg::OnBnClickedSetIp() {
     device.Status = STATUS_CONFIGURED;
 
     // 7. Twice to the broadcast address, then once to the address the device reported.
+    const std::string name = DeviceStatusName(m_nSelected);
+    SetStatus(SendingSettingsText(name));
     CDialogRunHost host(*this);
     CConfigSchedule schedule(request, packed(device.IpAddress));
     const ConfigResult result = RunConfiguration(schedule, host, host, host);
@@ -157,7 +160,9 @@ void CNetvaneDlg::OnBnClickedSetIp() {
 
     // 8-9. The outcome shows as the row's colour.
     device.Status = success ? STATUS_CONFIGURED : STATUS_FAILED;
+    const std::string outcome = ConfigOutcomeText(name, result, schedule.AttemptsSent());
     if (!success) {
+        SetStatus(outcome);
         EnableControls(TRUE);
         // The panel's states follow the record again, and its row stays the selected one.
         ShowAndSelectDevice(m_nSelected);
@@ -168,11 +173,13 @@ void CNetvaneDlg::OnBnClickedSetIp() {
     // 10. Give the device time to restart its network settings, then discover again.
     std::uint8_t configured[6];
     std::memcpy(configured, device.Mac, sizeof configured);
+    SetStatus(RestartingText(name, RESTART_STEPS * RESTART_STEP_MS / 1000));
     RunRestartWait(host, host);
     RebuildDeviceList();
     ListInvalidate(IDC_DEVICE_LIST, FALSE);
     ProgressSetPos(IDC_PROGRESS, 0);
     OnBnClickedEnumerate();
+    SetStatus(outcome);  // what the user asked for outweighs the count of the rediscovery
     EnableControls(TRUE);
     // The configured device stays the shown one when it is listed again; record 0 otherwise.
     for (int i = 0; i < m_nDeviceCount; ++i) {
@@ -191,9 +198,7 @@ BOOL CNetvaneDlg::ConfirmUnusualSettings(const IP_SETTINGS& settings) {
     for (int i = 0; i < m_nDeviceCount; ++i) {
         const DEVICE_INFO& d = m_Devices[i];
         ListedDevice l;
-        l.Label = NameCellText(d);
-        if (l.Label.empty())
-            l.Label = MacCellText(d);
+        l.Label = DeviceStatusName(i);
         std::memcpy(l.Mac, d.Mac, sizeof l.Mac);
         std::memcpy(l.IpAddress, d.IpAddress, sizeof l.IpAddress);
         listed.push_back(std::move(l));

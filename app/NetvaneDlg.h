@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/DeviceTable.h"
+#include "engine/DiscoveryRun.h"
 #include "net/NetvaneSocket.h"
 #include "platform/Dialog.h"
 #include "platform/Event.h"
@@ -51,6 +52,15 @@ public:
     // Hidden token dump, reached from the discovery run.
     void DumpDeviceToken(DWORD address, DWORD mask);
 
+    // Status line (app/Status.cpp).
+    void SetStatus(const std::string& text);
+    // What the status line calls record nIndex: its list name, or its MAC address text.
+    std::string DeviceStatusName(int nIndex) const;
+    // The outcome of the discovery that just ended, on the chosen adapter.
+    void ShowDiscoveryStatus();
+    // "S&weep...": asks for a /24, then discovers in sweep mode over it.
+    void OnBnClickedSweep();
+
     // The runs' schedules are the engine's (engine/DiscoveryRun.h, engine/ConfigRun.h); the two
     // handlers read the controls, walk a run through the run host (app/RunHost.h) and show what it
     // left.
@@ -62,7 +72,8 @@ public:
     LRESULT OnQueryDragIcon();
     void OnNMCustomdrawDeviceList(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBnClickedEnumerate();
-    void EnumerateOnce();  // one discovery run, inside OnBnClickedEnumerate
+    // One discovery run, inside Discover: over the address and mask fields' choice, or `sweep`.
+    void EnumerateOnce(const netvane::DiscoveryPlan* sweep);
     void OnBnClickedSetIp();
     void OnBnClickedAbout();
     void OnNMClickDeviceList(NMHDR* pNMHDR, LRESULT* pResult);
@@ -97,15 +108,19 @@ public:
     int m_nAckResult;
     int& m_nSelected;
     int m_bBusy;
-    int m_nRunDepth;         // runs in progress, the outermost first
-    BOOL m_bDiscovering;     // a discovery run is in progress
-    BOOL m_bEnumerateAgain;  // "&Enumerate" was clicked during it: one more run follows
+    int m_nRunDepth;               // runs in progress, the outermost first
+    BOOL m_bDiscovering;           // a discovery run is in progress
+    BOOL m_bEnumerateAgain;        // "&Enumerate" was clicked during it: one more run follows
+    BOOL m_bPendingSweep = FALSE;  // ... and that run sweeps m_PendingSweep
+    netvane::DiscoveryPlan m_PendingSweep;
     HICON m_hIcon;
     // Read from the prefix-length edit when Exit ends the dialog and never used: it stays because
     // DoDataExchange, the framework's data exchange, empties the edit through it at start-up.
     std::string m_strPrefixLength;
 
     netvane::CDeviceTable& Table() { return m_Table; }
+    // Valid replies the full table refused since the last discovery began.
+    int m_nRepliesRefusedFull = 0;
 
 protected:
     BOOL OnInitDialog() override;
@@ -114,6 +129,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The discovery run over the address and mask fields' choice, or over `sweep`.
+    void Discover(const netvane::DiscoveryPlan* sweep);
+
     netvane::ui::CDeviceList m_List;      // the list control over m_Table
     netvane::ui::CSettingsPanel m_Panel;  // the panel's controls over m_Table
 };

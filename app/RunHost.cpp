@@ -2,6 +2,7 @@
 
 #include "app/NetvaneDlg.h"
 #include "app/Wait.h"
+#include "engine/StatusText.h"
 #include "platform/Time.h"
 #include "res/ResourceIds.h"
 
@@ -33,9 +34,22 @@ bool CDialogRunHost::NewDiscoveryRequested() {
     return m_dlg.m_bEnumerateAgain != 0;
 }
 
+void CDialogRunHost::OnSweepHost(netvane::DiscoveryPass pass, int host, int hosts) {
+    if (!m_bSwept) {
+        m_bSwept = true;
+        m_dlg.ProgressSetRange(IDC_PROGRESS, 0, 2 * hosts);
+    }
+    const std::uint32_t address = m_sweepSubnet | static_cast<std::uint32_t>(host);
+    m_dlg.SetStatus(netvane::SweepingText(address, host, hosts));
+    m_dlg.ProgressSetPos(IDC_PROGRESS, (pass == netvane::DiscoveryPass::B ? hosts : 0) + host);
+}
+
 void CDialogRunHost::OnPassesDone() {
     m_dlg.GetDlgItem(IDC_ENUMERATE)->EnableWindow(TRUE);
+    m_dlg.GetDlgItem(IDC_SWEEP)->EnableWindow(TRUE);
     m_dlg.GetDlgItem(IDC_ENUMERATE)->SetFocus();
+    if (m_bSwept)
+        m_dlg.ProgressSetPos(IDC_PROGRESS, 0);
 }
 
 void CDialogRunHost::OnRestartBegin(int steps) {

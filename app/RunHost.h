@@ -15,7 +15,9 @@ class CDialogRunHost : public netvane::ITransport,
                        public netvane::IRunWait,
                        public netvane::IRunSink {
 public:
-    explicit CDialogRunHost(CNetvaneDlg& dlg) : m_dlg(dlg) {}
+    // `sweepSubnet`: the /24 a sweep asks (host order, last octet 0).
+    explicit CDialogRunHost(CNetvaneDlg& dlg, std::uint32_t sweepSubnet = 0)
+        : m_dlg(dlg), m_sweepSubnet(sweepSubnet) {}
 
     void Send(const std::uint8_t* bytes, int length, std::uint32_t address,
               std::uint16_t port) override;
@@ -25,7 +27,11 @@ public:
     bool WaitForAcknowledgement(std::uint32_t ms, int& result) override;
     bool NewDiscoveryRequested() override;
 
-    // "&Enumerate" comes back with the keyboard focus before the closing wait.
+    // A sweep shows the host it asks on the status line and its share of both passes on the
+    // progress bar below the list.
+    void OnSweepHost(netvane::DiscoveryPass pass, int host, int hosts) override;
+    // "&Enumerate" (and "S&weep...") come back, "&Enumerate" with the keyboard focus, before
+    // the closing wait; a sweep's progress goes back to 0.
     void OnPassesDone() override;
     // The progress bar below the list runs over the restart wait.
     void OnRestartBegin(int steps) override;
@@ -33,4 +39,6 @@ public:
 
 private:
     CNetvaneDlg& m_dlg;
+    std::uint32_t m_sweepSubnet;
+    bool m_bSwept = false;
 };

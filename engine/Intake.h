@@ -16,6 +16,8 @@ struct IntakeOutcome {
     enum Kind { Ignored, Added, Ack } What = Ignored;
     int AckResult = -1;  // for Ack: the result byte 0..255, or -1 for a corrupt acknowledgement
     int Index = -1;      // for Added: the new record's index
+    // Ignored: a valid reply of a device not yet listed, refused because the table is full.
+    bool RefusedFull = false;
 };
 
 namespace intake_detail {
@@ -50,8 +52,11 @@ IntakeOutcome IntakeDatagram(CDeviceTable& table, const std::uint8_t* data, int 
         if (!ok)
             return outcome;
         const int index = table.Append(record, onRow);
-        if (index < 0)
+        if (index < 0) {
+            outcome.RefusedFull = table.m_nDeviceCount >= MAX_DEVICES &&
+                                  !table.IsDuplicateDevice(record.Mac, record.IpAddress);
             return outcome;
+        }
         outcome.What = IntakeOutcome::Added;
         outcome.Index = index;
         outcome.AckResult = 0;

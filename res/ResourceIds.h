@@ -6,6 +6,7 @@ enum : int {
     IDS_ABOUTBOX = 101,
     IDD_NETVANE_DIALOG = 102,
     IDP_SOCKETS_INIT_FAILED = 103,
+    IDD_SWEEP = 104,
     IDR_MAINFRAME = 128,
     IDI_ABOUT = 133,
 };
@@ -53,6 +54,11 @@ constexpr int IDC_IPV6_DHCP = 1139;          // radio "Obtain an IPv6 address au
 constexpr int IDC_IPV6_STATIC = 1140;        // radio "Use the following IPv6 address:"
 constexpr int IDC_IPV6_DNS_AUTO = 1144;      // radio "Obtain DNS server address automatically"
 constexpr int IDC_IPV6_DNS_MANUAL = 1145;    // radio "Use the following DNS server addresses:"
+constexpr int IDC_SWEEP = 1146;              // button "S&weep...": asks for a /24 and sweeps it
+constexpr int IDC_STATUS = 1147;             // status line along the bottom
+
+// Controls of the sweep dialog (template 104); "OK" is IDOK, "Cancel" IDCANCEL.
+constexpr int IDC_SWEEP_SUBNET = 1000;  // edit: "A.B.C.0/24" or "A.B.C.0"
 
 // Controls of the About box (template 100): five texts that start as version-table keys. "OK" is
 // IDOK; the icon and the rule have no number.

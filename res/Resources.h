@@ -28,6 +28,9 @@ using platform::ST_VSCROLL;
 using platform::VersionString;
 using platform::VersionTable;
 
+// The sweep dialog (template 104), in res/SweepTemplate.cpp.
+extern const DialogTemplate kSweepTemplate;
+
 // Registers the program's dialog templates, icons and version table with the platform (once;
 // before the first dialog is made).
 void RegisterResources();

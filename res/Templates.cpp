@@ -70,9 +70,12 @@ const DialogItem kMainItems[] = {
     {1019, CtrlKind::Edit, "", 290, 294, 151, 12, kEdit},
     // Buttons
     {1125, CtrlKind::Button, "&Enumerate", 407, 127, 47, 14, kField},
+    {1146, CtrlKind::Button, "S&weep...", 407, 107, 47, 14, kField},
     {1126, CtrlKind::Button, "&Set IP", 407, 147, 47, 14, kField | ST_DISABLED},
     {1, CtrlKind::DefButton, "E&xit", 407, 16, 47, 14, kField},
     {1124, CtrlKind::Button, "&About", 407, 35, 47, 14, kField},
+    // The status line: the dialog grows by its height.
+    {1147, CtrlKind::Status, "", 0, 330, 461, 12, 0},
 };
 
 const ComboInit kMainComboInit[] = {
@@ -96,12 +99,13 @@ constexpr int countOf(const T (&)[N]) {
 }
 
 const DialogTemplate kBuiltIn[] = {
-    {102, "Network Device Netvane", 0, 0, 461, 330, "MS Sans Serif", 8,
+    {102, "Network Device Netvane", 0, 0, 461, 342, "MS Sans Serif", 8,
      DS_CENTER | DS_MINIMIZEBOX | DS_SYSMENU | DS_APPWINDOW, kMainItems, countOf(kMainItems),
      kMainComboInit, countOf(kMainComboInit)},
     // Placed relative to the owner's client area, not centred.
     {100, "About Netvane", 22, 17, 237, 113, "MS Sans Serif", 8, DS_SYSMENU, kAboutItems,
      countOf(kAboutItems), nullptr, 0},
+    kSweepTemplate,
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/dialog/DialogImpl.h"
 #include "platform/widgets/IpAddressEdit.h"
 #include "platform/widgets/RadioButton.h"
+#include "platform/widgets/StatusLine.h"
 
 namespace platform {
 
@@ -12,6 +13,8 @@ namespace {
 QAccessibleInterface* accessibleFactory(const QString&, QObject* object) {
     if (QAccessibleInterface* ip = AccessibleIpAddressFor(object))
         return ip;
+    if (QAccessibleInterface* status = AccessibleStatusLineFor(object))
+        return status;
     return AccessibleRadioFor(object);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/widgets/IpAddressEdit.h"
 #include "platform/widgets/RadioButton.h"
 #include "platform/widgets/ReportList.h"
+#include "platform/widgets/StatusLine.h"
 
 namespace platform {
 
@@ -155,6 +156,12 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
                 w = frame;
                 break;
             }
+            case CtrlKind::Status: {
+                auto* line = new StatusLine(m_window);
+                line->setStatus(text);
+                w = line;
+                break;
+            }
         }
         previousWasRadio = item.kind == CtrlKind::Radio;
 
@@ -164,6 +171,7 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
             case CtrlKind::GroupBox:
             case CtrlKind::Icon:
             case CtrlKind::BlackRect:
+            case CtrlKind::Status:
                 w->setFocusPolicy(Qt::NoFocus);
                 break;
             default:

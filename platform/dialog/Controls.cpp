@@ -11,6 +11,7 @@
 
 #include "platform/dialog/DialogImpl.h"
 #include "platform/widgets/IpAddressEdit.h"
+#include "platform/widgets/StatusLine.h"
 
 namespace platform {
 
@@ -60,6 +61,9 @@ void DialogImpl::SetText(int id, const std::string& text) {
         case CtrlKind::Edit:
             SetEditText(*c, t);
             break;
+        case CtrlKind::Status:
+            static_cast<StatusLine*>(c->widget)->setStatus(t);
+            break;
         case CtrlKind::IpAddress: {
             auto* ip = static_cast<IpAddressEdit*>(c->widget);
             const QStringList parts = t.split(QLatin1Char('.'));
@@ -84,6 +88,7 @@ std::string DialogImpl::Text(int id) const {
         return std::string();
     switch (c->kind) {
         case CtrlKind::Static:
+        case CtrlKind::Status:
             return static_cast<QLabel*>(c->widget)->text().toStdString();
         case CtrlKind::Button:
         case CtrlKind::DefButton:

@@ -42,6 +42,7 @@ bool HasCaption(CtrlKind kind) {
         case CtrlKind::Radio:
         case CtrlKind::Button:
         case CtrlKind::DefButton:
+        case CtrlKind::Status:
             return true;
         default:
             return false;

@@ -17,6 +17,7 @@ enum class CtrlKind {
     DefButton,  // default push button
     Icon,       // static icon; `text` holds the icon resource number as decimal text
     BlackRect,  // static black rectangle (a rule)
+    Status,     // one-line status strip; assistive tools read its text as its name
 };
 
 // Control styles (bits).

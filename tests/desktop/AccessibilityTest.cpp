@@ -66,9 +66,11 @@ const Expected kTemplate102[] = {
     {1030, "label", "Alternate DNS server:", ""},
     {1019, "text", "Alternate DNS server:", "Alternate DNS server:"},
     {1125, "push button", "Enumerate", ""},
+    {1146, "push button", "Sweep...", ""},
     {1126, "push button", "Set IP", ""},
     {1, "push button", "Exit", ""},
     {1124, "push button", "About", ""},
+    {1147, "status bar", nullptr, ""},
 };
 
 std::string Trimmed(std::string s) {
@@ -124,6 +126,9 @@ TEST(Accessibility, EveryControlOfTheMainDialogWithDevices) {
     EXPECT_FALSE(NodeOf(tree, 1135)->enabled);
     EXPECT_TRUE(NodeOf(tree, 1126)->enabled);
     EXPECT_EQ("10.42.0.11", NodeOf(tree, 1128)->value);
+    // The status line says what the discovery found, where.
+    EXPECT_EQ("6 devices found on vnet0 (10.0.0.1).", NodeOf(tree, 1147)->name);
+    EXPECT_TRUE(NodeOf(tree, 1146)->enabled);
     // Each field of an address control is named after the control.
     std::vector<std::string> fields;
     for (const auto& n : tree) {
@@ -156,6 +161,7 @@ TEST(Accessibility, EveryControlWithoutAnAdapter) {
     const auto tree = pt::AccessibleTree(dlg);
     EXPECT_EQ("Network adapter not found.", NodeOf(tree, 1015)->name);
     EXPECT_FALSE(NodeOf(tree, 1125)->enabled);
+    EXPECT_FALSE(NodeOf(tree, 1146)->enabled);
     EXPECT_TRUE(NodeOf(tree, 1)->enabled);
 }
 

@@ -1,6 +1,9 @@
 """Reads the main dialog over AT-SPI, as a screen reader does: finds every control of
 template 102, in template order, by its name and role, and checks the enabled and checked
-states the dialog has without a network adapter."""
+states the dialog has without a network adapter.
+
+With --adapter IF the dialog runs on adapter IF where nobody answers: the check waits for the
+status line to say so and finds the sweep button, enabled."""
 import sys
 import time
 
@@ -57,10 +60,14 @@ TEMPLATE_102 = [
     (1030, LABEL, "Alternate DNS server:", None, None),
     (1019, TEXT, "Alternate DNS server:", None, None),
     (1125, BUTTON, "Enumerate", False, None),
+    (1146, BUTTON, "Sweep...", False, None),
     (1126, BUTTON, "Set IP", False, None),
     (1, BUTTON, "Exit", True, None),
     (1124, BUTTON, "About", True, None),
+    (1147, "status bar", "", None, None),
 ]
+
+NOBODY = "No device answered on %s. Check the adapter and the firewall, or sweep the subnet."
 
 # Captionless controls and the label that labels them (the static text before them).
 LABELLED_BY = {1016: "IPv6 address:", 1017: "Subnet prefix length:", 1015: "Network adapter:",
@@ -92,11 +99,38 @@ def labelled_by(node):
     return []
 
 
+def check_with_adapter(dialog, interface):
+    """The status line (a status bar named by its text) and the sweep button, after the start-up
+    discovery on `interface` has found nobody (about 5 s)."""
+    expected = NOBODY % interface
+    deadline = time.time() + 30
+    status = sweep = None
+    while time.time() < deadline:
+        controls = children(dialog)
+        bars = [c for c in controls if c.getRoleName() == "status bar"]
+        status = bars[0].name if bars else None
+        sweeps = [c for c in controls
+                  if c.getRoleName() == BUTTON and c.name.startswith("Sweep")]
+        sweep = sweeps[0] if sweeps else None
+        if status == expected and sweep is not None and \
+                sweep.getState().contains(pyatspi.STATE_SENSITIVE):
+            print("status line: %r; sweep button %r enabled" % (status, sweep.name))
+            return 0
+        time.sleep(0.3)
+    print("FAIL: status line %r (expected %r); sweep button %r%s" %
+          (status, expected, sweep.name if sweep else None,
+           "" if sweep is None or sweep.getState().contains(pyatspi.STATE_SENSITIVE)
+           else " disabled"))
+    return 1
+
+
 def main():
     dialog = find_dialog(time.time() + 30)
     if dialog is None:
         print("FAIL: no window named %r on the accessibility bus" % TITLE)
         return 1
+    if len(sys.argv) == 3 and sys.argv[1] == "--adapter":
+        return check_with_adapter(dialog, sys.argv[2])
     controls = children(dialog)
     failures = []
     found = {}

@@ -3,7 +3,9 @@
 # does: netvane runs on a private X server (Xvfb) with a private D-Bus session and
 # accessibility bus, inside a private network namespace of its own (no adapters there, so
 # the dialog says "Network adapter not found."). atspi_check.py then finds every control of
-# the dialog by name and role. Usage: atspi_test.sh <path to netvane>
+# the dialog by name and role. A second run gives the program an adapter of its own (one end
+# of a veth pair inside the namespace, where nobody answers) and reads the status line and
+# the sweep button. Usage: atspi_test.sh <path to netvane>
 set -euo pipefail
 NETVANE=$(readlink -f "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -22,7 +24,7 @@ if [ "${NETVANE_ATSPI_STAGE:-}" != session ]; then
   nv_xvfb "$work" 1280x1024x24
   export NETVANE_ATSPI_STAGE=session NETVANE_ATSPI_WORK="$work"
   status=0
-  timeout -k 5 90 dbus-run-session -- "$0" "$@" || status=$?
+  timeout -k 5 130 dbus-run-session -- "$0" "$@" || status=$?
   exit "$status"
 fi
 
@@ -33,9 +35,21 @@ nv_kill_at_exit $!
 export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export NO_AT_BRIDGE=0 XDG_RUNTIME_DIR="$work"
 "$NETVANE" >"$work/netvane.log" 2>&1 &
-nv_kill_at_exit $!
+first=$!
+nv_kill_at_exit "$first"
 status=0
 timeout -k 5 60 "$PYTHON" "$HERE/atspi_check.py" || status=$?
+if [ "$status" -eq 0 ]; then
+  kill "$first" && wait "$first" 2>/dev/null || true
+  # An adapter inside this namespace only: its datagrams reach the other end and stop there.
+  ip link add nvatspi0 type veth peer name nvatspi1
+  ip addr add 10.42.0.1/24 dev nvatspi0
+  ip link set nvatspi0 up
+  ip link set nvatspi1 up
+  "$NETVANE" >"$work/netvane.log" 2>&1 &
+  nv_kill_at_exit $!
+  timeout -k 5 60 "$PYTHON" "$HERE/atspi_check.py" --adapter nvatspi0 || status=$?
+fi
 if [ "$status" -ne 0 ]; then
   echo "--- netvane output" >&2; cat "$work/netvane.log" >&2
   echo "--- accessibility bus" >&2; cat "$work/bus.log" >&2

@@ -213,6 +213,35 @@ TEST_F(Intake, DuplicateAcrossFamiliesKeepsTheFirstKind) {
     EXPECT_EQ(table->m_Devices[0].Kind, KIND_B6);
 }
 
+TEST_F(Intake, FullTableTellsANewDeviceFromAListedOne) {
+    ReplyBFields b;
+    for (int i = 0; i < MAX_DEVICES; ++i) {
+        b.Mac[5] = static_cast<std::uint8_t>(i);
+        ASSERT_EQ(take(testing::ReplyB(b)).What, IntakeOutcome::Added);
+    }
+    struct Case {
+        const char* name;
+        std::uint8_t macLast, ipLast;
+        bool refusedFull;
+    };
+    const Case cases[] = {
+        {"a device already listed answers again", 7, 10, false},
+        {"a new device", 7, 11, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.Mac[5] = c.macLast;
+        b.Ip[3] = c.ipLast;
+        const IntakeOutcome o = take(testing::ReplyB(b));
+        EXPECT_EQ(o.What, IntakeOutcome::Ignored);
+        EXPECT_EQ(o.RefusedFull, c.refusedFull);
+        EXPECT_EQ(table->m_nDeviceCount, MAX_DEVICES);
+    }
+    Bytes junk = testing::ReplyB(ReplyBFields{});
+    junk.back() ^= 0xFF;  // wrong checksum: not a valid reply, so not counted
+    EXPECT_FALSE(take(junk).RefusedFull);
+}
+
 TEST_F(Intake, ReusedSlotIsFullyReplaced) {
     // Slot 0 first holds a long family-B record in Auto mode with every field set.
     ReplyBFields b;

@@ -86,6 +86,8 @@ std::string kindName(CtrlKind kind) {
             return "icon";
         case CtrlKind::BlackRect:
             return "rect";
+        case CtrlKind::Status:
+            return "status";
     }
     return "";
 }
@@ -400,6 +402,8 @@ std::string roleName(QAccessible::Role role) {
             return "combo box";
         case QAccessible::ProgressBar:
             return "progress bar";
+        case QAccessible::StatusBar:
+            return "status bar";
         case QAccessible::Grouping:
             return "grouping";
         case QAccessible::List:

@@ -44,7 +44,8 @@ void PressKey(CDialog& dlg, const std::string& key);
 struct ControlInfo {
     bool exists = false;
     std::string kind;  // "static", "listview", "progress", "combo", "groupbox", "radio",
-                       // "ipaddress", "edit", "button", "defbutton", "icon", "rect"
+                       // "ipaddress", "edit", "button", "defbutton", "icon", "rect",
+                       // "status"
     std::string text;
     bool enabled = false;
     bool visible = false;  // the control's own visibility flag

@@ -1,0 +1,112 @@
+// The status line's texts and the sweep subnet's input rules.
+#include <gtest/gtest.h>
+
+#include "engine/StatusText.h"
+#include "engine/SweepSubnet.h"
+
+namespace netvane {
+namespace {
+
+TEST(StatusText, AfterADiscovery) {
+    struct Case {
+        const char* name;
+        int count, refused;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nobody", 0, 0,
+         "No device answered on eth1. Check the adapter and the firewall, or sweep the subnet."},
+        {"one", 1, 0, "1 device found on eth1 (10.42.0.1)."},
+        {"two", 2, 0, "2 devices found on eth1 (10.42.0.1)."},
+        {"exactly full", 256, 0, "256 devices found on eth1 (10.42.0.1)."},
+        {"more than the list holds", 256, 1,
+         "256 devices listed; more devices answered than the list can hold."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, DiscoveryDoneText(c.count, c.refused, "eth1", "10.42.0.1"));
+    }
+}
+
+TEST(StatusText, DuringRuns) {
+    EXPECT_EQ("Discovering\u2026", DiscoveringText());
+    EXPECT_EQ("Sweeping 10.42.0.1 (1 of 255)\u2026", SweepingText(0x0A2A0001u, 1, 255));
+    EXPECT_EQ("Sweeping 192.168.200.255 (255 of 255)\u2026", SweepingText(0xC0A8C8FFu, 255, 255));
+    EXPECT_EQ("Sending settings to cam-1\u2026", SendingSettingsText("cam-1"));
+    EXPECT_EQ("cam-1 accepted the settings; it restarts (12 s)\u2026", RestartingText("cam-1", 12));
+}
+
+TEST(StatusText, ConfigurationOutcomes) {
+    struct Case {
+        const char* name;
+        ConfigOutcome outcome;
+        int code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"accepted", ConfigOutcome::Accepted, 0, "cam-1 accepted the settings."},
+        {"refused", ConfigOutcome::Refused, 7, "cam-1 refused the settings (code 7)."},
+        {"refused 255", ConfigOutcome::Refused, 255, "cam-1 refused the settings (code 255)."},
+        {"no answer", ConfigOutcome::NoAnswer, -1, "cam-1 did not answer (3 requests sent)."},
+        {"damaged", ConfigOutcome::Damaged, -1, "cam-1 sent a damaged acknowledgement."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigResult r;
+        r.Outcome = c.outcome;
+        r.Code = c.code;
+        EXPECT_EQ(c.expected, ConfigOutcomeText("cam-1", r, 3));
+    }
+}
+
+TEST(StatusText, DeviceNameFallsBackToTheMacAddress) {
+    EXPECT_EQ("cam-1", DeviceStatusName("cam-1", "00-1A-2B-3C-4D-5E"));
+    EXPECT_EQ("00-1A-2B-3C-4D-5E", DeviceStatusName("N/A", "00-1A-2B-3C-4D-5E"));
+}
+
+TEST(SweepSubnet, InputTable) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        std::uint32_t subnet;
+    };
+    const Case cases[] = {
+        {"10.42.0.0/24", true, 0x0A2A0000u},
+        {"10.42.0.0", true, 0x0A2A0000u},
+        {"  192.168.1.0/24 ", true, 0xC0A80100u},
+        {"255.255.255.0", true, 0xFFFFFF00u},
+        {"", false, 0},
+        {"10.42.0.5", false, 0},
+        {"10.42.0.5/24", false, 0},
+        {"10.42.0.0/16", false, 0},
+        {"10.42.0.0/", false, 0},
+        {"10.42.0.0/240", false, 0},
+        {"10.42.0", false, 0},
+        {"10.42.0.0.0", false, 0},
+        {"10.256.0.0", false, 0},
+        {"10.042.0.0", false, 0},
+        {"1000.1.1.0", false, 0},
+        {"0.0.0.0", false, 0},
+        {"a.b.c.0", false, 0},
+        {"10..0.0", false, 0},
+        {"10.42.0.0 /24", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::uint32_t subnet = 0x12345678u;
+        EXPECT_EQ(c.accepted, ParseSweepSubnet(c.text, subnet));
+        if (c.accepted) {
+            EXPECT_EQ(c.subnet, subnet);
+        }
+    }
+}
+
+TEST(SweepSubnet, OfferedSubnetIsTheAdaptersOwn) {
+    EXPECT_EQ("10.42.0.0/24", SweepSubnetOf("10.42.0.1"));
+    EXPECT_EQ("192.168.7.0/24", SweepSubnetOf("192.168.7.254"));
+    EXPECT_EQ("", SweepSubnetOf(""));
+    EXPECT_EQ("", SweepSubnetOf("not an address"));
+}
+
+}  // namespace
+}  // namespace netvane
