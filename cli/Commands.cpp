@@ -22,7 +22,10 @@
 #include "cli/Session.h"
 #include "engine/BatchConfig.h"
 #include "engine/SettingsCheck.h"
+#include "engine/SettingsWarnings.h"
+#include "engine/StatusText.h"
 #include "net/Host.h"
+#include "ui/DeviceListText.h"
 
 namespace netvane::cli {
 
@@ -39,9 +42,9 @@ const char* const kUsage =
     "      [--dns A [--dns B] | --dns-auto]\n"
     "      [--ipv6 ADDR/PREFIX [--ipv6-gateway G] | --ipv6-dhcp]\n"
     "      [--ipv6-dns A [--ipv6-dns B] | --ipv6-dns-auto]\n"
-    "      [--interface IF] [--sweep A.B.C.0/24] [--no-verify]\n"
+    "      [--interface IF] [--sweep A.B.C.0/24] [--no-verify] [--force]\n"
     "                                         configure one device\n"
-    "  apply PLAN.csv [--interface IF] [--sweep A.B.C.0/24] [--dry-run] [--json]\n"
+    "  apply PLAN.csv [--interface IF] [--sweep A.B.C.0/24] [--dry-run] [--force] [--json]\n"
     "                                         configure the devices of a plan\n"
     "  diagnose [--interface IF]              explain an empty or partial discovery\n"
     "\n"
@@ -167,6 +170,31 @@ bool readSweep(const QCommandLineParser& p, std::uint32_t& base) {
 }
 
 // ---- adapters -------------------------------------------------------------------------------
+
+// Settings that pass every check but are almost certainly a slip (an address another device
+// uses, a network or broadcast address, a broken mask, a gateway outside the subnet): the window
+// asks about each; a script gets them as errors unless it says --force.
+std::vector<std::string> slips(const DEVICE_INFO& device, const IP_SETTINGS& settings,
+                               const CDeviceTable& table) {
+    std::vector<ListedDevice> listed;
+    for (int i = 0; i < table.m_nDeviceCount; ++i) {
+        const DEVICE_INFO& d = table.m_Devices[i];
+        ListedDevice l;
+        l.Label = DeviceStatusName(NameCellText(d), MacCellText(d));
+        std::memcpy(l.Mac, d.Mac, sizeof l.Mac);
+        std::memcpy(l.IpAddress, d.IpAddress, sizeof l.IpAddress);
+        listed.push_back(l);
+    }
+    std::vector<std::string> texts = SettingsWarnings(
+        device, settings, std::to_string(unsigned{settings.Ipv6PrefixLength}), listed);
+    const std::string question = " Send the settings anyway?";
+    for (std::string& t : texts) {
+        if (t.size() >= question.size() &&
+            t.compare(t.size() - question.size(), question.size(), question) == 0)
+            t.erase(t.size() - question.size());
+    }
+    return texts;
+}
 
 int cmdAdapters(const QStringList& args) {
     QCommandLineParser p;
@@ -360,6 +388,9 @@ int cmdSet(const QStringList& args) {
         {"ipv6-dns", "IPv6 DNS server (twice for the alternate one).", "A"},
         {"ipv6-dns-auto", "IPv6 DNS servers obtained automatically."},
         {"no-verify", "Do not wait for the restart and rediscover."},
+        {"force",
+         "Send settings that look like a slip (an address in use, a network or "
+         "broadcast address, a broken mask, a gateway outside the subnet)."},
     });
     QStringList positional;
     if (!parse(p, args, "set", positional))
@@ -406,6 +437,15 @@ int cmdSet(const QStringList& args) {
         std::fprintf(stderr, "%s\n", message.c_str());
         return kBadInput;
     }
+    if (!p.isSet("force")) {
+        const std::vector<std::string> warnings = slips(device, settings, session.Table());
+        for (const std::string& w : warnings)
+            std::fprintf(stderr, "%s: %s\n", macText.c_str(), w.c_str());
+        if (!warnings.empty()) {
+            error("nothing sent; --force sends these settings anyway");
+            return kBadInput;
+        }
+    }
 
     CBatchConfig batch;
     batch.Add(device, settings);
@@ -442,6 +482,7 @@ int cmdApply(const QStringList& args) {
     QCommandLineParser p;
     addCommonOptions(p, true);
     p.addOption({"dry-run", "Check the plan against the devices found; send no configuration."});
+    p.addOption({"force", "Send settings that look like a slip (see set --force)."});
     p.addOption({"json", "Print the report as JSON."});
     QStringList positional;
     if (!parse(p, args, "apply", positional))
@@ -478,6 +519,7 @@ int cmdApply(const QStringList& args) {
     CBatchConfig batch;
     std::vector<IP_SETTINGS> wanted;
     std::vector<int> jobOfRow(rows.size(), -1);
+    std::map<std::uint32_t, int> staticLines;  // fixed address -> first plan line giving it
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PlanRow& row = rows[i];
         results.push_back({&row, "", -1});
@@ -495,9 +537,26 @@ int cmdApply(const QStringList& args) {
         if (message.empty())
             message = CheckSettings(*device, FormWithRequest(FormForDevice(*device), row.Request),
                                     settings);
+        const std::string where = s(path) + ":" + std::to_string(row.Line) + ": ";
         if (!message.empty()) {
-            errors.push_back(s(path) + ":" + std::to_string(row.Line) + ": " + message);
+            errors.push_back(where + message);
             continue;
+        }
+        if (!p.isSet("force")) {
+            for (const std::string& w : slips(*device, settings, session.Table()))
+                errors.push_back(where + w + " (--force sends it anyway)");
+            // Two rows that give one address to two devices.
+            if (settings.Ipv4Mode == IPV4_STATIC) {
+                const std::uint32_t ip = (std::uint32_t{settings.IpAddress[0]} << 24) |
+                                         (std::uint32_t{settings.IpAddress[1]} << 16) |
+                                         (std::uint32_t{settings.IpAddress[2]} << 8) |
+                                         settings.IpAddress[3];
+                const auto [it, fresh] = staticLines.emplace(ip, row.Line);
+                if (!fresh)
+                    errors.push_back(where + "line " + std::to_string(it->second) +
+                                     " gives the same IPv4 address to another device" +
+                                     " (--force sends it anyway)");
+            }
         }
         jobOfRow[i] = static_cast<int>(wanted.size());
         wanted.push_back(settings);

@@ -405,3 +405,45 @@ token = invalid
     EXPECT_NE(std::string::npos, r.Out.find("- the interface " + net.LocalInterface() + " is down"))
         << r.Out;
 }
+
+// Settings that pass every check but look like a slip are not sent unless --force says so.
+TEST_F(Cli, SlipsAreNotSentUnlessForced) {
+    SimProcess sim(net, kThreeKinds);
+    ASSERT_TRUE(sim.Started());
+    struct Case {
+        const char* name;
+        std::string args;
+        int code;
+        const char* err;  // the first line on standard error
+        int configDatagrams;
+    } cases[] = {
+        {"address of another device",
+         "set 02:00:00:00:00:02 --ip 10.42.0.21 --mask 255.255.255.0 --no-verify", 2,
+         "02:00:00:00:00:02: 02-00-00-00-00-01 already uses 10.42.0.21.\n", 0},
+        {"network address", "set 02:00:00:00:00:02 --ip 10.42.0.0 --mask 255.255.255.0 --no-verify",
+         2, "02:00:00:00:00:02: 10.42.0.0 is the network address of its subnet.\n", 0},
+        {"forced", "set 02:00:00:00:00:02 --ip 10.42.0.0 --mask 255.255.255.0 --no-verify --force",
+         0, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture capture(net.LocalInterface());
+        const CliResult r = RunCli(c.args + If());
+        EXPECT_EQ(c.code, r.Code);
+        EXPECT_EQ(c.err, r.Err.substr(0, r.Err.find('\n') + 1));
+        EXPECT_EQ(c.configDatagrams, capture.Count(kConfigFilter));
+    }
+
+    const std::string path = "/tmp/nvcli-slip-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
+                           "02:00:00:00:00:01,static,10.42.0.70,255.255.255.0,,,,,,\n"
+                           "02:00:00:00:00:02,static,10.42.0.70,255.255.255.0,,,,,,\n";
+    Capture capture(net.LocalInterface());
+    const CliResult r = RunCli("apply " + path + If());
+    std::remove(path.c_str());
+    EXPECT_EQ(2, r.Code);
+    EXPECT_EQ(path + ":3: line 2 gives the same IPv4 address to another device (--force sends it " +
+                  "anyway)\n",
+              r.Err);
+    EXPECT_EQ(0, capture.Count(kConfigFilter));
+}
