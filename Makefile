@@ -1,4 +1,4 @@
-# One entry point for newcomers: `make test` and (soon) `make demo`.
+# One entry point for newcomers: `make demo` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -22,7 +22,9 @@ test: build
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-demo: build
+# Only the program and the device simulator: no test or benchmark is built for the demo.
+demo: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target netvane netvane-sim
 	bash scripts/demo.sh
 
 # The Debian package, netvane_<version>_<arch>.deb, in $(BUILD).

@@ -1,13 +1,17 @@
 // The configuration run: "&Set IP".
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/NetvaneDlg.h"
 #include "app/RunHost.h"
 #include "engine/ConfigRun.h"
 #include "engine/Ipv6Text.h"
+#include "engine/SettingsWarnings.h"
 #include "platform/MessageBox.h"
 #include "protocol/SetIp.h"
 #include "res/ResourceIds.h"
+#include "ui/DeviceListText.h"
 
 using namespace netvane;
 
@@ -135,8 +139,12 @@ void CNetvaneDlg::OnBnClickedSetIp() {
         }
     }
 
+    // Settings that pass every check but are almost certainly a slip: asked, No is the default.
+    if (!ConfirmUnusualSettings(settings))
+        return;
+
     // 4-6. Busy from here on; the request for the device's kind.
-    m_bBusy = 1;
+    BeginRun();
     EnableControls(FALSE);
     const SetIpRequest request = BuildSetIpRequest(device, settings);
     device.Status = STATUS_CONFIGURED;
@@ -151,18 +159,50 @@ void CNetvaneDlg::OnBnClickedSetIp() {
     device.Status = success ? STATUS_CONFIGURED : STATUS_FAILED;
     if (!success) {
         EnableControls(TRUE);
-        m_bBusy = 0;
+        // The panel's states follow the record again, and its row stays the selected one.
+        ShowAndSelectDevice(m_nSelected);
+        EndRun();
         return;
     }
 
     // 10. Give the device time to restart its network settings, then discover again.
+    std::uint8_t configured[6];
+    std::memcpy(configured, device.Mac, sizeof configured);
     RunRestartWait(host, host);
     RebuildDeviceList();
     ListInvalidate(IDC_DEVICE_LIST, FALSE);
     ProgressSetPos(IDC_PROGRESS, 0);
     OnBnClickedEnumerate();
     EnableControls(TRUE);
-    if (m_nSelected >= 0 && m_nSelected < m_nDeviceCount && m_Devices[m_nSelected].Locked != 0)
-        GetDlgItem(IDC_SET_IP)->EnableWindow(FALSE);
-    m_bBusy = 0;
+    // The configured device stays the shown one when it is listed again; record 0 otherwise.
+    for (int i = 0; i < m_nDeviceCount; ++i) {
+        if (std::memcmp(m_Devices[i].Mac, configured, sizeof configured) == 0) {
+            ShowAndSelectDevice(i);
+            break;
+        }
+    }
+    ApplyLockedRecordRule(m_nSelected);
+    EndRun();
+}
+
+BOOL CNetvaneDlg::ConfirmUnusualSettings(const IP_SETTINGS& settings) {
+    std::vector<ListedDevice> listed;
+    listed.reserve(static_cast<std::size_t>(m_nDeviceCount));
+    for (int i = 0; i < m_nDeviceCount; ++i) {
+        const DEVICE_INFO& d = m_Devices[i];
+        ListedDevice l;
+        l.Label = NameCellText(d);
+        if (l.Label.empty())
+            l.Label = MacCellText(d);
+        std::memcpy(l.Mac, d.Mac, sizeof l.Mac);
+        std::memcpy(l.IpAddress, d.IpAddress, sizeof l.IpAddress);
+        listed.push_back(std::move(l));
+    }
+    const std::vector<std::string> questions = SettingsWarnings(
+        m_Devices[m_nSelected], settings, GetDlgItemText(IDC_PREFIX_LENGTH), listed);
+    for (const std::string& question : questions) {
+        if (AfxMessageBox(question, MB_YESNO | MB_DEFBUTTON2) != IDYES)
+            return FALSE;
+    }
+    return TRUE;
 }

@@ -7,11 +7,26 @@
 using namespace netvane;
 
 void CNetvaneDlg::OnBnClickedEnumerate() {
-    if (!OpenSocket())
+    // The closing wait gives "&Enumerate" back. A click then ends that wait early, and the new
+    // run starts once the current one has finished: runs never nest.
+    if (m_bDiscovering) {
+        m_bEnumerateAgain = TRUE;
         return;
+    }
+    m_bDiscovering = TRUE;
+    do {
+        m_bEnumerateAgain = FALSE;
+        if (!OpenSocket())
+            break;
+        BeginRun();
+        EnumerateOnce();
+        EndRun();
+    } while (m_bEnumerateAgain);
+    m_bDiscovering = FALSE;
+}
 
+void CNetvaneDlg::EnumerateOnce() {
     m_nSelected = -1;
-    m_bBusy = 1;
     EnableControls(FALSE);
 
     const DWORD address = GetAddress(IDC_IPV4_ADDRESS);
@@ -34,11 +49,9 @@ void CNetvaneDlg::OnBnClickedEnumerate() {
         ListSetSelectionMark(IDC_DEVICE_LIST, 0);
         ShowDevice(0);
         EnableControls(TRUE);
-        const BOOL editable = m_Devices[0].Locked == 0;
-        for (int id : {IDC_IPV4_DHCP, IDC_IPV4_STATIC, IDC_SET_IP})
-            GetDlgItem(id)->EnableWindow(editable);
+        // "Auto" as well as the other two modes: a locked record's mode cannot be changed.
+        ApplyLockedRecordRule(0);
     }
     for (int id : {IDOK, IDC_ABOUT, IDC_ADAPTER, IDC_PROTOCOL})
         GetDlgItem(id)->EnableWindow(TRUE);
-    m_bBusy = 0;
 }

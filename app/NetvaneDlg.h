@@ -9,6 +9,7 @@
 #include "platform/Dialog.h"
 #include "platform/Event.h"
 #include "protocol/DeviceInfo.h"
+#include "protocol/SetIp.h"
 #include "ui/DeviceList.h"
 #include "ui/SettingsPanel.h"
 
@@ -35,6 +36,17 @@ public:
 
     // Settings panel.
     void ShowDevice(int nIndex);
+    // Shows record nIndex with its row selected, its panel enabled unless it is locked.
+    void ShowAndSelectDevice(int nIndex);
+    // After EnableControls(TRUE): a locked record keeps its mode buttons and "&Set IP" disabled.
+    void ApplyLockedRecordRule(int nIndex);
+
+    // Runs never nest: busy from the start of the outermost run to its end.
+    void BeginRun();
+    void EndRun();
+    // The questions to ask before sending `settings` to the selected record; FALSE when the
+    // user answers No to one of them.
+    BOOL ConfirmUnusualSettings(const netvane::IP_SETTINGS& settings);
 
     // Hidden token dump, reached from the discovery run.
     void DumpDeviceToken(DWORD address, DWORD mask);
@@ -50,6 +62,7 @@ public:
     LRESULT OnQueryDragIcon();
     void OnNMCustomdrawDeviceList(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBnClickedEnumerate();
+    void EnumerateOnce();  // one discovery run, inside OnBnClickedEnumerate
     void OnBnClickedSetIp();
     void OnBnClickedAbout();
     void OnNMClickDeviceList(NMHDR* pNMHDR, LRESULT* pResult);
@@ -84,6 +97,9 @@ public:
     int m_nAckResult;
     int& m_nSelected;
     int m_bBusy;
+    int m_nRunDepth;         // runs in progress, the outermost first
+    BOOL m_bDiscovering;     // a discovery run is in progress
+    BOOL m_bEnumerateAgain;  // "&Enumerate" was clicked during it: one more run follows
     HICON m_hIcon;
     // Read from the prefix-length edit when Exit ends the dialog and never used: it stays because
     // DoDataExchange, the framework's data exchange, empties the edit through it at start-up.

@@ -29,6 +29,10 @@ bool CDialogRunHost::WaitForAcknowledgement(std::uint32_t ms, int& result) {
     return true;
 }
 
+bool CDialogRunHost::NewDiscoveryRequested() {
+    return m_dlg.m_bEnumerateAgain != 0;
+}
+
 void CDialogRunHost::OnPassesDone() {
     m_dlg.GetDlgItem(IDC_ENUMERATE)->EnableWindow(TRUE);
     m_dlg.GetDlgItem(IDC_ENUMERATE)->SetFocus();

@@ -23,6 +23,7 @@ public:
     void Pump(std::uint32_t ms) override;
     void ResetAcknowledgement() override;
     bool WaitForAcknowledgement(std::uint32_t ms, int& result) override;
+    bool NewDiscoveryRequested() override;
 
     // "&Enumerate" comes back with the keyboard focus before the closing wait.
     void OnPassesDone() override;

@@ -5,16 +5,10 @@
 set -euo pipefail
 NETVANE=${1:-build/bin/netvane}
 RUNS=${RUNS:-5}
-if [ -z "${NV_IN_PRIVATE_NETNS:-}" ]; then
-  exec unshare --net env NV_IN_PRIVATE_NETNS=1 bash "$0" "$@"
-fi
-ip link set lo up
-display=:$((300 + $$ % 300))
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY=$display
+. "$(dirname "$0")/../scripts/lib/netns.sh"
+nv_enter_private_netns "$@"
+nv_tempdir work
+nv_xvfb "$work"
 ticks=$(getconf CLK_TCK)
 for run in $(seq "$RUNS"); do
   t0=$(date +%s%N)

@@ -29,7 +29,7 @@ function(netvane_gzip input output)
 endfunction()
 
 # Manual pages. configure_file makes CMake run again when a source page changes.
-foreach(page netvane netvane-sim)
+foreach(page netvane netvane-sim netvane-cli)
   configure_file(${_pkg_src}/man/${page}.1.in ${_pkg_out}/${page}.1 @ONLY)
   netvane_gzip(${_pkg_out}/${page}.1 ${_pkg_out}/${page}.1.gz)
   install(FILES ${_pkg_out}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -56,16 +56,16 @@ configure_file(${_pkg_src}/netvane.metainfo.xml.in ${_metainfo} @ONLY)
 
 # The programs: the whole global offset table read-only after start-up (a handful of
 # relocations, so start-up does not notice).
-foreach(program netvane netvane-sim)
+foreach(program netvane netvane-sim netvane-cli)
   target_link_options(${program} PRIVATE LINKER:-z,relro,-z,now)
 endforeach()
-install(TARGETS netvane netvane-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS netvane netvane-sim netvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (as the package's) also drops the compilers' version notes, as dh_strip
 # does.
 if(CMAKE_OBJCOPY)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-      foreach(program netvane netvane-sim)
+      foreach(program netvane netvane-sim netvane-cli)
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
           \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
           RESULT_VARIABLE rc)
@@ -75,6 +75,9 @@ if(CMAKE_OBJCOPY)
       endforeach()
     endif()")
 endif()
+# Bash completion of the command line, where bash-completion looks for it.
+install(FILES ${_pkg_src}/completion/netvane-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${_pkg_src}/netvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 64 128 256)
   install(FILES ${_pkg_src}/icons/netvane-${size}x${size}.png
@@ -106,6 +109,10 @@ device now uses.
 
 It sends its requests out of the one network adapter that the user chooses,
 by broadcast or by a sweep of one /24 subnet, and needs no root rights.
+
+netvane-cli does the same from a terminal or a script: discovery with
+JSON or CSV output, configuration of one device, batch provisioning from
+a CSV plan, and a diagnosis of why nothing was found.
 
 The package also contains netvane-sim, which plays simulated devices on a
 network interface, for trying Netvane out on a private test network.")

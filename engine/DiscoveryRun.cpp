@@ -45,8 +45,11 @@ void RunDiscoveryPasses(const DiscoveryPlan& plan, ITransport& transport, IRunWa
 }
 
 void RunClosingWait(const CDeviceTable& table, IRunWait& wait) {
-    for (int i = 0; i < CLOSING_PERIODS && table.m_nDeviceCount == 0; ++i)
+    for (int i = 0; i < CLOSING_PERIODS && table.m_nDeviceCount == 0; ++i) {
+        if (wait.NewDiscoveryRequested())
+            break;
         wait.Pump(CLOSING_PERIOD_MS);
+    }
 }
 
 void RunDiscovery(const DiscoveryPlan& plan, ITransport& transport, IRunWait& wait,

@@ -35,7 +35,8 @@ DiscoveryPlan PlanDiscovery(std::uint32_t address, std::uint32_t mask);
 void RunDiscoveryPasses(const DiscoveryPlan& plan, ITransport& transport, IRunWait& wait,
                         IRunSink& sink);
 
-// Pumps 200 ms at a time, at most 20 times, until `table` is not empty.
+// Pumps 200 ms at a time, at most 20 times, until `table` is not empty or a new discovery has
+// been requested (IRunWait::NewDiscoveryRequested, asked before each period).
 void RunClosingWait(const CDeviceTable& table, IRunWait& wait);
 
 // The whole schedule: the passes, sink.OnPassesDone(), the closing wait. The caller empties the

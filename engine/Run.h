@@ -39,6 +39,8 @@ public:
     // read (true; `result` is its result byte, or -1 for a damaged one) or `ms` milliseconds
     // have passed (false). Returns false at once for 0.
     virtual bool WaitForAcknowledgement(std::uint32_t ms, int& result) = 0;
+    // True when the user has asked for a new discovery: the closing wait then ends early.
+    virtual bool NewDiscoveryRequested() { return false; }
 };
 
 enum class DiscoveryPass { A, B };

@@ -25,4 +25,19 @@ bool Utf8ToLatin1(const std::string& in, std::string& out) {
     return true;
 }
 
+std::string Latin1ToUtf8(const std::string& in) {
+    std::string out;
+    out.reserve(in.size() * 2);
+    for (const char ch : in) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out.push_back(ch);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
 }  // namespace netvane

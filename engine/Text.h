@@ -9,4 +9,7 @@ namespace netvane {
 // 0xFF or the UTF-8 is malformed (such text has no 8-bit form).
 bool Utf8ToLatin1(const std::string& in, std::string& out);
 
+// 8-bit characters to UTF-8, each byte giving the code point of its value.
+std::string Latin1ToUtf8(const std::string& in);
+
 }  // namespace netvane

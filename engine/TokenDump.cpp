@@ -1,8 +1,13 @@
 #include "engine/TokenDump.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Text.h"
 #include "protocol/DeviceToken.h"
 
 namespace netvane {
@@ -48,14 +53,27 @@ bool WriteTokenDump(const std::string& name, std::uint32_t seed) {
     if (!DecodeDeviceToken(name.c_str(), check))
         return false;
 
-    const std::string fileName = name + DUMP_EXTENSION;
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (file == nullptr)
+    // The name is 8-bit text; the file system takes UTF-8. An existing file of that name, or a
+    // symbolic link, is left alone and nothing is written.
+    const std::string fileName = Latin1ToUtf8(name) + DUMP_EXTENSION;
+    const int fd =
+        ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    return written && flushed && closed;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    if (done == text.size() && closed)
+        return true;
+    ::unlink(fileName.c_str());  // ours, just created: no half-written list stays behind
+    return false;
 }
 
 }  // namespace netvane

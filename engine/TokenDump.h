@@ -13,8 +13,9 @@ constexpr int TOKEN_DUMP_TEXT_SIZE = 192;
 std::string FormatTokenBytes(const std::uint8_t token[32]);
 
 // Makes a token for `name` (0 to 15 8-bit characters) with `seed`, checks it decodes, and
-// writes "<name>.txt". Refuses (returns false, writes nothing) a name with '/', a NUL, or one
-// that is "." or ".."; a failed self-check or an unopenable file also return false.
+// creates "<name>.txt", the name written as UTF-8. Refuses (returns false, writes nothing) a
+// name with '/', a NUL, or one that is "." or ".."; a failed self-check, an existing file or
+// symbolic link of that name, or a file that cannot be created also return false.
 bool WriteTokenDump(const std::string& name, std::uint32_t seed);
 
 }  // namespace netvane

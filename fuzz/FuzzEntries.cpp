@@ -123,16 +123,17 @@ void ack(const std::uint8_t* data, int length, bool withDevice) {
     std::memset(&device, 0, sizeof device);
     PreparedMac(PREPARED_SELECTED, device.Mac);
     const AckReading reading = ReadSetIpAck(data, length, withDevice ? &device : nullptr);
-    const bool intact = length >= SETIP_ACK_SIZE && view.sum(0, 11) == view.byte(11);
-    if (!intact) {
-        FUZZ_CHECK(reading.Outcome == AckOutcome::Corrupt);
-        return;
-    }
-    bool mine = withDevice;
-    for (int k = 0; k < 6; ++k)
-        mine = mine && view.byte(4 + k) == device.Mac[k];
+    // Short datagrams and those of other devices (or of none) never decide a run, whatever
+    // their checksum; the device's own acknowledgement is corrupt exactly when its sum fails.
+    bool mine = withDevice && length >= SETIP_ACK_SIZE;
+    for (int k = 0; mine && k < 6; ++k)
+        mine = view.byte(4 + k) == device.Mac[k];
     if (!mine) {
         FUZZ_CHECK(reading.Outcome == AckOutcome::Ignored);
+        return;
+    }
+    if (view.sum(0, 11) != view.byte(11)) {
+        FUZZ_CHECK(reading.Outcome == AckOutcome::Corrupt);
         return;
     }
     FUZZ_CHECK(reading.Outcome == AckOutcome::Result && reading.Result == view.byte(10));
@@ -200,6 +201,9 @@ int IntakeOne(const std::uint8_t* data, std::size_t size) {
             break;
         case IntakeOutcome::Ack:
             FUZZ_CHECK(outcome.AckResult >= -1 && outcome.AckResult <= 255);
+            // Only a full-length datagram carrying the selected device's MAC reaches the run.
+            FUZZ_CHECK(length >= SETIP_ACK_SIZE && table->m_nSelected >= 0);
+            FUZZ_CHECK(std::memcmp(data + 1 + 4, table->m_Devices[table->m_nSelected].Mac, 6) == 0);
             FUZZ_CHECK(rows == 0 && table->m_nDeviceCount == before);
             break;
         case IntakeOutcome::Ignored:

@@ -151,6 +151,21 @@ bool LoadAdapterList(const std::function<void(const std::string&)>& appendItem) 
     return true;
 }
 
+std::vector<AdapterRecord> ListedAdapters() {
+    std::vector<AdapterRecord> adapters;
+    std::vector<AdapterRecord> listed;
+    if (EnumerateAdapters(adapters) != AdapterEnumResult::Ok)
+        return listed;
+    for (AdapterRecord& a : adapters) {
+        if (!usable(a) || a.ipText.size() >= ADAPTER_ADDRESS_CHARS)
+            continue;
+        listed.push_back(std::move(a));
+        if (listed.size() == static_cast<std::size_t>(MAX_ADAPTERS))
+            break;
+    }
+    return listed;
+}
+
 std::string InterfaceForAddress(const std::string& ipText) {
     if (ipText.empty())
         return "";

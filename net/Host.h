@@ -50,6 +50,9 @@ std::string FormatAdapterItem(const std::uint8_t mac[6], const std::string& ipTe
 // Returns false only when memory for the list could not be obtained.
 bool LoadAdapterList(const std::function<void(const std::string&)>& appendItem);
 
+// The adapters that LoadAdapterList lists, in its order, with their interface names.
+std::vector<AdapterRecord> ListedAdapters();
+
 // Name of the interface whose first IPv4 address is `ipText` ("" when none has it).
 std::string InterfaceForAddress(const std::string& ipText);
 

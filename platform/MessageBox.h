@@ -1,4 +1,5 @@
-// Modal message boxes: the text, one OK button, the warning icon, the application's title.
+// Modal message boxes with the application's title: the text with one OK button and the warning
+// icon, or a question with Yes and No.
 #pragma once
 
 #include <functional>
@@ -6,7 +7,9 @@
 
 #include "platform/Types.h"
 
-// Shows the box and returns when the user has closed it (IDOK).
+// Shows the box and returns when the user has closed it: IDOK for an OK box. With MB_YESNO the
+// box asks a question (question icon unless `type` names another) and returns IDYES or IDNO;
+// MB_DEFBUTTON2 makes No the default, and closing the box without an answer is No.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 
 namespace platform {

@@ -36,8 +36,13 @@ constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
 // Dialog results and message-box flags.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_ICONQUESTION = 0x20;
 constexpr UINT MB_ICONEXCLAMATION = 0x30;
+constexpr UINT MB_DEFBUTTON2 = 0x100;
 
 // Waits.
 constexpr DWORD WAIT_OBJECT_0 = 0;

@@ -72,6 +72,12 @@ constexpr std::uint8_t NAME_FIRST_TEXT_BYTE = 0x20;
 constexpr char NAME_NOT_AVAILABLE[] = "N/A";
 constexpr char NAME_INVALID[] = "Invalid Device Name!!!";
 
+bool rejected(ReplyRejection* why, ReplyRejection reason) {
+    if (why != nullptr)
+        *why = reason;
+    return false;
+}
+
 void setText(std::uint8_t name[NAME_SIZE], const char* text) {
     std::memset(name, 0, NAME_SIZE);
     std::memcpy(name, text, std::strlen(text));
@@ -100,15 +106,17 @@ void DecodeDeviceName(std::uint8_t length, const std::uint8_t* area, int availab
     }
 }
 
-bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool isXPOrLater,
-                          DEVICE_INFO& out) {
+bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool isXPOrLater, DEVICE_INFO& out,
+                          ReplyRejection* why) {
     using namespace replyB;
+    if (why != nullptr)
+        *why = ReplyRejection::None;
     const ByteView view(data, length);
     if (view.sum(0, CHECKSUM) != view.byte(CHECKSUM))
-        return false;
+        return rejected(why, ReplyRejection::Checksum);
     const std::uint8_t mode = view.byte(MODE);
     if ((mode & MODE_RESERVED) != 0)
-        return false;
+        return rejected(why, ReplyRejection::ModeBits);
 
     std::memset(&out, 0, sizeof out);
     view.copy(MAC, out.Mac, 6);
@@ -141,14 +149,17 @@ bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool isXPOrLater
     return true;
 }
 
-bool DecodeDiscoverReplyA(const std::uint8_t* data, int length, DEVICE_INFO& out) {
+bool DecodeDiscoverReplyA(const std::uint8_t* data, int length, DEVICE_INFO& out,
+                          ReplyRejection* why) {
     using namespace replyA;
+    if (why != nullptr)
+        *why = ReplyRejection::None;
     const ByteView view(data, length);
     if (view.length() < 1)
-        return false;
+        return rejected(why, ReplyRejection::Checksum);
     const int last = view.length() - 1;
     if (view.sum(0, last) != view.byte(last))
-        return false;
+        return rejected(why, ReplyRejection::Checksum);
 
     // The expected text is the model field up to its first zero byte.
     char expected[17] = {};
@@ -156,7 +167,7 @@ bool DecodeDiscoverReplyA(const std::uint8_t* data, int length, DEVICE_INFO& out
     std::uint8_t token[TOKEN_SIZE];
     view.copy(TOKEN, token, TOKEN_SIZE);
     if (!DecodeDeviceToken(expected, token))
-        return false;
+        return rejected(why, ReplyRejection::DeviceToken);
 
     std::memset(&out, 0, sizeof out);
     view.copy(MAC, out.Mac, 6);

@@ -14,8 +14,12 @@ constexpr int RSP_DISCOVER_B_SHORT_SIZE = 40;
 // (family A). On success `out` is filled completely (Status is left 0) and true is returned;
 // on failure false is returned and `out` is unspecified. Duplicates and capacity are the
 // device table's business.
-bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool isXPOrLater, DEVICE_INFO& out);
-bool DecodeDiscoverReplyA(const std::uint8_t* data, int length, DEVICE_INFO& out);
+// When `why` is given, a dropped reply leaves there the test it failed.
+enum class ReplyRejection { None, Checksum, ModeBits, DeviceToken };
+bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool isXPOrLater, DEVICE_INFO& out,
+                          ReplyRejection* why = nullptr);
+bool DecodeDiscoverReplyA(const std::uint8_t* data, int length, DEVICE_INFO& out,
+                          ReplyRejection* why = nullptr);
 
 // Name decoding from a length byte and the area that follows it (8-bit, UTF-16BE, or invalid).
 // `area` holds `available` readable bytes; bytes past them read as zero.

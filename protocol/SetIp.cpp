@@ -138,17 +138,18 @@ AckReading ReadSetIpAck(const std::uint8_t* data, int length, const DEVICE_INFO*
     using namespace setIpAck;
     const ByteView view(data, length);
     AckReading reading;
-    // The checksum comes before the MAC address, so a damaged acknowledgement is corrupt
-    // whoever it claims to be from; a short one cannot be checked and is corrupt as well.
-    if (view.length() < SETIP_ACK_SIZE || view.sum(0, CHECKSUM) != view.byte(CHECKSUM)) {
-        reading.Outcome = AckOutcome::Corrupt;
-        return reading;
-    }
-    if (device == nullptr)
+    // Anything on the port can look like an acknowledgement, so only the MAC address gives one
+    // a say: a datagram too short to carry it is ignored, and so is one for another device or
+    // for none, intact or not. Only the configured device's own damaged answer is corrupt.
+    if (view.length() < SETIP_ACK_SIZE || device == nullptr)
         return reading;
     for (int k = 0; k < 6; ++k) {
         if (view.byte(MAC + k) != device->Mac[k])
             return reading;
+    }
+    if (view.sum(0, CHECKSUM) != view.byte(CHECKSUM)) {
+        reading.Outcome = AckOutcome::Corrupt;
+        return reading;
     }
     reading.Outcome = AckOutcome::Result;
     reading.Result = view.byte(RESULT);

@@ -54,8 +54,9 @@ struct AckReading {
     std::uint8_t Result = 0;  // valid when Outcome == Result
 };
 
-// The caller has seen 0xFFFF and an acknowledgement code. An acknowledgement shorter than
-// 12 bytes counts as corrupt. `device` is the device being configured, or null.
+// The caller has seen 0xFFFF and an acknowledgement code. `device` is the device being
+// configured, or null. Corrupt only when bytes 4-9 carry that device's MAC and the checksum
+// fails; a datagram shorter than 12 bytes, or one for another device or none, is ignored.
 AckReading ReadSetIpAck(const std::uint8_t* data, int length, const DEVICE_INFO* device);
 
 }  // namespace netvane

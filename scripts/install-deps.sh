@@ -3,10 +3,10 @@
 # Does nothing when they are all present already.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake clang libclang-rt-dev clang-format
+  build-essential cmake clang libclang-rt-dev clang-format clang-tidy python3
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  iproute2 tcpdump xvfb xdotool
+  iproute2 tcpdump nftables xvfb xdotool
   at-spi2-core python3-pyatspi dbus
   dpkg-dev lintian desktop-file-utils appstream
 )

@@ -1,6 +1,7 @@
 // The four-field IPv4 address control.
 #pragma once
 
+#include <QClipboard>
 #include <QFrame>
 #include <functional>
 
@@ -11,8 +12,19 @@ class QLineEdit;
 
 namespace platform {
 
-// Four fields of up to three digits (0..255). A full field, or '.', moves on to the next
-// field; Backspace and the arrow keys cross back and forth at a field's edge.
+// Four fields of up to three digits (0..255), with the keyboard behaviour users know from the
+// standard address control:
+// - a third digit moves on to the next field with its text selected, so typing replaces it;
+//   a '.' typed right after such a move does nothing;
+// - '.' in a non-empty field moves on to the next field and selects its text; in an empty
+//   field it does nothing;
+// - Backspace at the start of a field (an empty one included) goes to the end of the previous
+//   field; Left and Right cross fields at their ends; Home and End go to the first and the
+//   last field;
+// - a click that brings the focus into the control selects the clicked field's text;
+// - pasting a dotted address (blanks around it allowed) fills all four fields; pasting
+//   anything else changes nothing;
+// - a value above 255 becomes 255; anything but digits is refused.
 class IpAddressEdit : public QFrame {
 public:
     explicit IpAddressEdit(QWidget* parent);
@@ -30,12 +42,24 @@ public:
     // Called whenever the text of a field changes.
     std::function<void()> onChanged;
 
+    // Fills the four fields from a dotted address on the clipboard; false (and no change) when
+    // the clipboard holds anything else.
+    bool pasteAddress(QClipboard::Mode mode = QClipboard::Clipboard);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Caret { Start, End, SelectAll };
+    int indexOf(const QObject* object) const;
+    bool containsFocus() const;
+    void moveTo(int i, Caret caret);
+    bool keyPressed(int i, const QKeyEvent* key);
     void fieldEdited(int i);
     QLineEdit* m_fields[4];
+    bool m_afterAutoMove = false;      // the last key filled a field and moved on
+    bool m_focusMovingInside = false;  // a field lost the focus to another of the four
+    bool m_selectOnPress = false;      // a click is bringing the focus in from outside
 };
 
 // Gives assistive tools the control as a group of four fields whose value is the dotted

@@ -9,48 +9,31 @@ NETVANE=$(readlink -f "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
 PYTHON=/usr/bin/python3
 
-if [ "${NETVANE_ATSPI_STAGE:-}" = "" ]; then
-  # Nothing of this test may reach a real network: enter a network namespace of our own.
-  exec env NETVANE_ATSPI_STAGE=netns unshare --net -- "$0" "$@"
-fi
+. "$HERE/../../scripts/lib/netns.sh"
 
-if [ "$NETVANE_ATSPI_STAGE" = "netns" ]; then
+if [ "${NETVANE_ATSPI_STAGE:-}" != session ]; then
+  # Nothing of this test may reach a real network: a network namespace of our own.
+  nv_enter_private_netns "$@"
   for tool in Xvfb dbus-run-session /usr/libexec/at-spi-bus-launcher; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
   done
   "$PYTHON" -c "import pyatspi" || { echo "missing: python3-pyatspi" >&2; exit 1; }
-  work=$(mktemp -d)
-  xpid=""
-  cleanup() {
-    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
-  # A private X server on the first free display.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-  xpid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
+  nv_tempdir work
+  nv_xvfb "$work" 1280x1024x24
   export NETVANE_ATSPI_STAGE=session NETVANE_ATSPI_WORK="$work"
-  timeout -k 5 90 dbus-run-session -- "$0" "$@"
-  exit $?
+  status=0
+  timeout -k 5 90 dbus-run-session -- "$0" "$@" || status=$?
+  exit "$status"
 fi
 
 # Inside the private D-Bus session: the accessibility bus, the program, the reader.
 work=$NETVANE_ATSPI_WORK
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-}
-trap cleanup EXIT
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
-pids+=($!)
+nv_kill_at_exit $!
 export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export NO_AT_BRIDGE=0 XDG_RUNTIME_DIR="$work"
 "$NETVANE" >"$work/netvane.log" 2>&1 &
-pids+=($!)
+nv_kill_at_exit $!
 status=0
 timeout -k 5 60 "$PYTHON" "$HERE/atspi_check.py" || status=$?
 if [ "$status" -ne 0 ]; then

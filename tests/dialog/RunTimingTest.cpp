@@ -177,7 +177,7 @@ TEST_F(RunTiming, SilentDeviceGetsThreeDatagramsThenFails) {
         EXPECT_EQ(97u, sent[i].bytes.size());
     }
     EXPECT_EQ(t0 + 3000, lan.clock.NowMs());
-    EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
     EXPECT_EQ(0, dlg.m_bBusy);
     EXPECT_TRUE(lan.boxes.empty());
 }
@@ -209,7 +209,7 @@ TEST_F(RunTiming, RefusalDuringSecondWaitStopsAtOnce) {
     EXPECT_EQ(2u, lan.net.Sent().size());
     EXPECT_EQ(99u, lan.net.Sent()[0].bytes.size());
     EXPECT_EQ(t0 + 700, lan.clock.NowMs());
-    EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
 }
 
 TEST_F(RunTiming, DamagedAcknowledgementEndsRunAtOnce) {
@@ -220,7 +220,31 @@ TEST_F(RunTiming, DamagedAcknowledgementEndsRunAtOnce) {
     SetIpStatic(Ip(10, 0, 0, 71));
     EXPECT_EQ(1u, lan.net.Sent().size());
     EXPECT_EQ(t0, lan.clock.NowMs());
-    EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
+}
+
+TEST_F(RunTiming, StrayDatagramsBeforeTheAcknowledgementDoNotDecideTheRun) {
+    auto d = Device(KIND_B6, 72);
+    d.ackDelayMs = 300;
+    lan.devices.Add(d);
+    Start();
+    const std::uint8_t other[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x98};
+    auto damaged = Ack(other, 0);
+    ++damaged[11];
+    const std::uint64_t now = lan.clock.NowMs();
+    lan.InjectAt(now + 100, {0xFF, 0xFF, 0xC9, 0xD0});  // too short to name a device
+    lan.InjectAt(now + 200, damaged);                   // damaged, and another device's
+    SetIpStatic(Ip(10, 0, 0, 73));
+    // The device's own acceptance at 300 ms decides: one request, then the rediscovery
+    // 12 s later.
+    const auto& sent = lan.net.Sent();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(97u, sent[0].bytes.size());
+    EXPECT_EQ(t0 + 300 + 12000, sent[1].timeMs);
+    EXPECT_EQ(5u, sent[1].bytes.size());
+    ASSERT_EQ(1, dlg.m_nDeviceCount);
+    EXPECT_EQ(73, dlg.m_Devices[0].IpAddress[3]);
+    EXPECT_TRUE(lan.boxes.empty());
 }
 
 TEST_F(RunTiming, AcknowledgementsOfOtherDevicesChangeNothing) {
@@ -235,7 +259,7 @@ TEST_F(RunTiming, AcknowledgementsOfOtherDevicesChangeNothing) {
     SetIpStatic(Ip(10, 0, 0, 81));
     EXPECT_EQ(3u, lan.net.Sent().size());
     EXPECT_EQ(t0 + 3000, lan.clock.NowMs());
-    EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
 }
 
 TEST_F(RunTiming, StaleAcknowledgementBeforeTheRunHasNoEffect) {
@@ -249,7 +273,7 @@ TEST_F(RunTiming, StaleAcknowledgementBeforeTheRunHasNoEffect) {
     platform::WaitAndDispatch(10);
     SetIpStatic(Ip(10, 0, 0, 91));
     EXPECT_EQ(3u, lan.net.Sent().size());
-    EXPECT_EQ(STATUS_FAILED, dlg.m_Devices[0].Status);
+    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
 }
 
 TEST_F(RunTiming, LockedDeviceIsNeverConfigured) {
@@ -276,8 +300,12 @@ TEST_F(RunTiming, LockedDeviceFirstAfterSuccessfulRunKeepsSetIpDisabled) {
     dlg.ShowDevice(1);
     SetIpStatic(Ip(10, 0, 0, 7));
     ASSERT_EQ(2, dlg.m_nDeviceCount);
-    ASSERT_EQ(0, dlg.m_nSelected);
     ASSERT_TRUE(dlg.m_Devices[0].Locked);
+    // The configured device stays shown; the locked one, selected next, cannot be configured.
+    ASSERT_EQ(1, dlg.m_nSelected);
+    EXPECT_TRUE(dlg.GetDlgItem(1126)->IsWindowEnabled());
+    ASSERT_TRUE(platform::testing::ClickListRow(dlg, 1127, 0));
+    ASSERT_EQ(0, dlg.m_nSelected);
     EXPECT_FALSE(dlg.GetDlgItem(1126)->IsWindowEnabled());
     EXPECT_TRUE(dlg.GetDlgItem(1125)->IsWindowEnabled());
 }

@@ -240,3 +240,130 @@ TEST_F(SetIp, RequestCarriesWhatTheModesCallFor) {
 }
 
 }  // namespace
+
+TEST_F(SetIp, UnusualSettingsAreAskedAboutAfterEveryCheck) {
+    const std::string anyway = " Send the settings anyway?";
+    struct Case {
+        const char* name;
+        std::function<void(CNetvaneDlg&)> edit;
+        int answer;
+        std::vector<std::string> questions;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"nothing unusual", [](CNetvaneDlg&) {}, IDNO, {}, true},
+        {"address of another listed device",
+         [](CNetvaneDlg& d) { d.SetAddress(1128, Ip(10, 0, 0, 12)); },
+         IDYES,
+         {"device already uses 10.0.0.12." + anyway},
+         true},
+        {"its own address",
+         [](CNetvaneDlg& d) { d.SetAddress(1128, Ip(10, 0, 0, 11)); },
+         IDNO,
+         {},
+         true},
+        {"network address",
+         [](CNetvaneDlg& d) { d.SetAddress(1128, Ip(10, 0, 0, 0)); },
+         IDYES,
+         {"10.0.0.0 is the network address of its subnet." + anyway},
+         true},
+        {"broadcast address",
+         [](CNetvaneDlg& d) { d.SetAddress(1128, Ip(10, 0, 0, 255)); },
+         IDYES,
+         {"10.0.0.255 is the broadcast address of its subnet." + anyway},
+         true},
+        {"mask with a hole",
+         [](CNetvaneDlg& d) { d.SetAddress(1131, Ip(255, 0, 255, 0)); },
+         IDYES,
+         {"255.0.255.0 is not a valid subnet mask." + anyway},
+         true},
+        {"gateway in another subnet",
+         [](CNetvaneDlg& d) { d.SetAddress(1130, Ip(10, 0, 1, 1)); },
+         IDYES,
+         {"The gateway 10.0.1.1 is not in the subnet of 10.0.0.50." + anyway},
+         true},
+        {"empty IPv6 prefix",
+         [](CNetvaneDlg& d) { d.SetDlgItemText(1017, ""); },
+         IDYES,
+         {"The IPv6 prefix length is empty; it would be sent as 0." + anyway},
+         true},
+        {"all of them, Yes to each",
+         [](CNetvaneDlg& d) {
+             d.SetAddress(1128, Ip(10, 0, 0, 12));
+             d.SetAddress(1131, Ip(255, 255, 0, 255));
+             d.SetAddress(1130, Ip(10, 1, 0, 1));
+             d.SetDlgItemText(1017, "");
+         },
+         IDYES,
+         {"device already uses 10.0.0.12." + anyway,
+          "255.255.0.255 is not a valid subnet mask." + anyway,
+          "The gateway 10.1.0.1 is not in the subnet of 10.0.0.12." + anyway,
+          "The IPv6 prefix length is empty; it would be sent as 0." + anyway},
+         true},
+        {"No to the first sends nothing and asks no more",
+         [](CNetvaneDlg& d) {
+             d.SetAddress(1128, Ip(10, 0, 0, 255));
+             d.SetDlgItemText(1017, "");
+         },
+         IDNO,
+         {"10.0.0.255 is the broadcast address of its subnet." + anyway},
+         false},
+        {"No to a gateway",
+         [](CNetvaneDlg& d) { d.SetAddress(1130, Ip(192, 168, 0, 1)); },
+         IDNO,
+         {"The gateway 192.168.0.1 is not in the subnet of 10.0.0.50." + anyway},
+         false},
+        {"a failed check comes first and asks nothing",
+         [](CNetvaneDlg& d) {
+             d.SetAddress(1128, Ip(10, 0, 0, 12));
+             d.SetDlgItemText(1016, "bad");
+         },
+         IDYES,
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lan.answer = c.answer;
+        lan.questions.clear();
+        DWORD typed = 0;
+        std::uint8_t status = 0;
+        Press(kB6v6, [&](CNetvaneDlg& d) {
+            c.edit(d);
+            typed = d.GetAddress(1128);
+            status = d.m_Devices[d.m_nSelected].Status;
+        });
+        EXPECT_EQ(lan.questions, c.questions);
+        EXPECT_EQ(!lan.net.Sent().empty(), c.sent);
+        if (!c.sent && c.answer == IDNO) {
+            // "No" leaves the panel as it is: what the user typed, the device still selected.
+            EXPECT_EQ(typed, dlg.GetAddress(1128));
+            EXPECT_EQ(IndexOf(11), dlg.m_nSelected);
+            EXPECT_EQ(status, dlg.m_Devices[dlg.m_nSelected].Status);
+            EXPECT_TRUE(dlg.GetDlgItem(1126)->IsWindowEnabled());
+            EXPECT_EQ(0, dlg.m_bBusy);
+        }
+    }
+}
+
+TEST_F(SetIp, TypedAddressesGoOnTheWireAsTyped) {
+    namespace pt = platform::testing;
+    // Old values with fields that the typed ones must replace, not push along.
+    Press(kB4, [](CNetvaneDlg& d) {
+        d.SetAddress(1128, Ip(10, 77, 0, 21));
+        d.SetAddress(1131, Ip(255, 0, 255, 0));
+        d.SetAddress(1130, Ip(10, 77, 0, 1));
+        ASSERT_TRUE(pt::ClickAddressField(d, 1128, 0));
+        pt::PressKey(d, "Ctrl+A");
+        pt::TypeKeys(d, "192.168.100.200");
+        ASSERT_TRUE(pt::ClickAddressField(d, 1131, 0));
+        pt::TypeKeys(d, "255.255.255.0");
+        d.SetAddress(1130, Ip(192, 168, 100, 1));
+    });
+    // B4 layout: address 10-13, gateway 14-17, mask 18-21.
+    const auto r = Request();
+    ASSERT_EQ(24u, r.size());
+    EXPECT_EQ((std::vector<std::uint8_t>{192, 168, 100, 200, 192, 168, 100, 1, 255, 255, 255, 0}),
+              std::vector<std::uint8_t>(r.begin() + 10, r.begin() + 22));
+    EXPECT_TRUE(lan.questions.empty());
+}

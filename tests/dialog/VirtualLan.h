@@ -42,6 +42,10 @@ public:
             return AdapterEnumResult::Ok;
         });
         platform::SetMessageBoxHandler([this](const platform::MessageBoxInfo& info) {
+            if ((info.type & 0x0F) == MB_YESNO) {
+                questions.push_back(info.text);
+                return answer;
+            }
             boxes.push_back(info.text);
             return IDOK;
         });
@@ -81,7 +85,11 @@ public:
     platform::testing::VirtualClock clock;
     platform::testing::VirtualNetwork net;
     sim::DeviceSet devices;
-    std::vector<std::string> boxes;
+    std::vector<std::string> boxes;      // OK boxes
+    std::vector<std::string> questions;  // Yes/No boxes, each answered with `answer`
+    // Yes by default, so that a run whose request bytes a test checks goes on; tests of the
+    // questions set it.
+    int answer = IDYES;
 };
 
 }  // namespace netvane::testing

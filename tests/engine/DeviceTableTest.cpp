@@ -263,8 +263,13 @@ TEST_F(Intake, Acknowledgements) {
         {"another device", testing::Ack(RSP_SETIP_B, other.Mac, 0), 0, IntakeOutcome::Ignored, -1},
         {"nothing selected", testing::Ack(RSP_SETIP_B, mine.Mac, 0), -1, IntakeOutcome::Ignored,
          -1},
-        {"corrupt from another device", corrupt(testing::Ack(RSP_SETIP_B, other.Mac, 0)), 0,
+        {"corrupt from the selected device", corrupt(testing::Ack(RSP_SETIP_B, mine.Mac, 0)), 0,
          IntakeOutcome::Ack, -1},
+        {"corrupt from another device", corrupt(testing::Ack(RSP_SETIP_B, other.Mac, 0)), 0,
+         IntakeOutcome::Ignored, -1},
+        {"corrupt with nothing selected", corrupt(testing::Ack(RSP_SETIP_B, mine.Mac, 0)), -1,
+         IntakeOutcome::Ignored, -1},
+        {"short acknowledgement", {0xFF, 0xFF, 0xC9, 0xD0}, 0, IntakeOutcome::Ignored, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

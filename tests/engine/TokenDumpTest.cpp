@@ -78,8 +78,51 @@ TEST_F(TokenDump, FifteenCharacterNameWritesA192ByteFileThatDecodes) {
         std::vector<std::uint8_t> token = parse(text);
         ASSERT_EQ(token.size(), 32u);
         EXPECT_TRUE(DecodeDeviceToken(name.c_str(), token.data()));
+        EXPECT_EQ(entries(), std::vector<std::string>{name + ".txt"});
+        fs::remove(name + ".txt");  // the dump never replaces a file
     }
-    EXPECT_EQ(entries(), std::vector<std::string>{name + ".txt"});
+}
+
+TEST_F(TokenDump, ExistingFileOrLinkOfThatNameIsLeftAlone) {
+    const std::string name = "0cam";
+    struct Case {
+        const char* name;
+        bool link;  // a symbolic link named "<name>.txt" to "target"
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"regular file", false, true},
+        {"link to a file", true, true},
+        {"dangling link", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dumpFile = c.link ? "target" : name + ".txt";
+        if (c.targetExists) {
+            std::ofstream(dumpFile, std::ios::binary) << "keep me";
+        }
+        if (c.link)
+            fs::create_symlink("target", name + ".txt");
+
+        EXPECT_FALSE(WriteTokenDump(name, 5));
+        if (c.targetExists) {
+            EXPECT_EQ(read(dumpFile), "keep me");
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status("target")));
+        }
+        EXPECT_EQ(fs::is_symlink(name + ".txt"), c.link);
+        fs::remove(name + ".txt");
+        fs::remove("target");
+    }
+}
+
+TEST_F(TokenDump, EightBitNameBecomesAUtf8FileName) {
+    const std::string name = "0Caf\xE9";  // 8-bit text: e with acute accent is one byte
+    ASSERT_TRUE(WriteTokenDump(name, 9));
+    EXPECT_EQ(entries(), std::vector<std::string>{"0Caf\xC3\xA9.txt"});
+    std::vector<std::uint8_t> token = parse(read("0Caf\xC3\xA9.txt"));
+    ASSERT_EQ(token.size(), 32u);
+    EXPECT_TRUE(DecodeDeviceToken(name.c_str(), token.data()));
 }
 
 TEST_F(TokenDump, EmptyNameWritesDotTxt) {

@@ -8,23 +8,13 @@
 set -euo pipefail
 BUILD=$1
 VERSION=$2
-if [ -z "${NV_IN_PRIVATE_NETNS:-}" ]; then
-  exec unshare --net env NV_IN_PRIVATE_NETNS=1 bash "$0" "$@"
-fi
+. "$(dirname "$0")/../../scripts/lib/netns.sh"
+nv_enter_private_netns "$@"
 
 tag=$$
 ns=nvp$tag; a=nvpa$tag; b=nvpb$tag
-work=$(mktemp -d)
+nv_tempdir work
 root=$work/root
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  ip link del "$a" 2>/dev/null || true
-  ip netns del "$ns" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 # --- The package -------------------------------------------------------------------------
@@ -62,8 +52,10 @@ fi
 
 # --- What it holds ------------------------------------------------------------------------
 metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
-for f in usr/bin/netvane usr/bin/netvane-sim usr/share/applications/netvane.desktop \
-    usr/share/man/man1/netvane.1.gz usr/share/man/man1/netvane-sim.1.gz \
+for f in usr/bin/netvane usr/bin/netvane-sim usr/bin/netvane-cli \
+    usr/share/applications/netvane.desktop usr/share/man/man1/netvane.1.gz \
+    usr/share/man/man1/netvane-sim.1.gz usr/share/man/man1/netvane-cli.1.gz \
+    usr/share/bash-completion/completions/netvane-cli \
     usr/share/doc/netvane/copyright usr/share/doc/netvane/changelog.gz; do
   [ -s "$root/$f" ] || fail "/$f missing"
 done
@@ -74,7 +66,7 @@ for size in 16 32 48 64 128 256; do
   dims=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4 "x" $7*256+$8}')
   [ "$dims" = "${size}x${size}" ] || fail "icon ${size}x${size} is $dims"
 done
-for page in netvane netvane-sim; do
+for page in netvane netvane-sim netvane-cli; do
   gzip -t "$root/usr/share/man/man1/$page.1.gz" || fail "$page.1.gz"
   zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "Netvane $VERSION" ||
     fail "$page(1) does not name version $VERSION"
@@ -83,7 +75,7 @@ zcat "$root/usr/share/doc/netvane/changelog.gz" | head -n 1 | grep -q "^netvane 
   fail "the changelog's first entry is not $VERSION"
 grep -q "<release version=\"$VERSION\"" "$metainfo" || fail "metainfo release is not $VERSION"
 if command -v readelf > /dev/null; then
-  for exe in netvane netvane-sim; do
+  for exe in netvane netvane-sim netvane-cli; do
     ! readelf -S "$root/usr/bin/$exe" | grep -q '\.debug_' || fail "$exe is not stripped"
     ! readelf -d "$root/usr/bin/$exe" | grep -q 'R\(UN\)\?PATH' || fail "$exe has an rpath"
   done
@@ -95,18 +87,15 @@ if command -v appstreamcli > /dev/null; then
   appstreamcli validate --no-net "$metainfo" > "$work/appstream.log" 2>&1 ||
     { cat "$work/appstream.log"; fail "metainfo"; }
 fi
+cliVersion=$("$root/usr/bin/netvane-cli" --version)
+[ "$cliVersion" = "netvane-cli $VERSION" ] || fail "netvane-cli --version says '$cliVersion'"
 simVersion=$("$root/usr/bin/netvane-sim" --version)
 [ "$simVersion" = "netvane-sim $VERSION" ] || fail "netvane-sim --version says '$simVersion'"
 
 # --- Running it ---------------------------------------------------------------------------
-ip link set lo up
-ip netns add "$ns"
-ip link add "$a" type veth peer name "$b"
-ip link set "$b" netns "$ns"
-ip addr add 10.88.1.1/24 dev "$a"; ip link set "$a" up
-ip -n "$ns" addr add 10.88.1.2/24 dev "$b"; ip -n "$ns" link set "$b" up; ip -n "$ns" link set lo up
-ip -n "$ns" addr add 10.88.1.30/32 dev "$b"
-ip -n "$ns" addr add 10.88.1.31/32 dev "$b"
+nv_netns_add "$ns"
+nv_veth "" "$a" 10.88.1.1/24 "$ns" "$b" 10.88.1.2/24
+nv_addr "$ns" "$b" 10.88.1.30/32 10.88.1.31/32
 
 cat > "$work/devices.ini" <<INI
 [device]
@@ -128,32 +117,31 @@ INI
 
 ip netns exec "$ns" "$root/usr/bin/netvane-sim" --interface "$b" --config "$work/devices.ini" \
   > "$work/sim.log" 2>&1 &
-pids+=($!)
+nv_kill_at_exit $!
 tcpdump -n -U --immediate-mode -i "$a" -w "$work/wire.pcap" udp > "$work/tcpdump.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-  grep -q "devices on" "$work/sim.log" && grep -q "listening on" "$work/tcpdump.log" && break
-  sleep 0.1
-done
+nv_kill_at_exit $!
+ready() { grep -q "devices on" "$work/sim.log" && grep -q "listening on" "$work/tcpdump.log"; }
+nv_wait_until 10 ready || true
 grep -q "2 devices on $b" "$work/sim.log" || { cat "$work/sim.log"; fail "netvane-sim did not start"; }
+grep -q "listening on" "$work/tcpdump.log" || { cat "$work/tcpdump.log"; fail "tcpdump did not start"; }
 
 # No display: the offscreen platform. At start-up netvane selects the first adapter, the veth
 # end, and discovers at once.
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$root/usr/bin/netvane" \
   > "$work/netvane.log" 2>&1 &
 app=$!
-pids+=($app)
+nv_kill_at_exit "$app"
 
 count() { tcpdump -n -r "$work/wire.pcap" "$1" 2>/dev/null | wc -l; }
 requestsA='src host 10.88.1.1 and dst host 255.255.255.255 and udp dst port 22848'
 requestsB='src host 10.88.1.1 and dst host 255.255.255.255 and udp dst port 18768'
 repliesA='src host 10.88.1.31 and udp src port 22848 and dst host 10.88.1.1'
 repliesB='src host 10.88.1.30 and udp src port 18768 and dst host 10.88.1.1'
-for _ in $(seq 100); do
+discovered() {
   kill -0 "$app" 2>/dev/null || { cat "$work/netvane.log"; fail "netvane ended"; }
-  [ "$(count "$requestsB")" -ge 3 ] && [ "$(count "$repliesB")" -ge 1 ] && break
-  sleep 0.2
-done
+  [ "$(count "$requestsB")" -ge 3 ] && [ "$(count "$repliesB")" -ge 1 ]
+}
+nv_wait_until 20 discovered || true
 sleep 1  # past the end of the run: still up, and nothing more was sent
 kill -0 "$app" 2>/dev/null || { cat "$work/netvane.log"; fail "netvane ended after discovery"; }
 
@@ -167,6 +155,6 @@ echo "replies: $nRepA from the family-A device, $nRepB from the family-B device"
 [ "$nRepB" -ge 1 ] || fail "no reply of the family-B device reached netvane"
 
 kill "$app"
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-! kill -0 "$app" 2>/dev/null || fail "netvane did not end on SIGTERM"
+exited() { ! kill -0 "$app" 2>/dev/null; }
+nv_wait_until 5 exited || fail "netvane did not end on SIGTERM"
 echo "PASS"

@@ -206,12 +206,18 @@ TEST(SetIpAck, Outcomes) {
          AckOutcome::Result, 0},
         {"another device", testing::Ack(RSP_SETIP_B, other, 0x00), true, AckOutcome::Ignored, 0},
         {"nothing selected", testing::Ack(RSP_SETIP_B, mine, 0x00), false, AckOutcome::Ignored, 0},
-        {"wrong checksum beats a foreign MAC", damaged(testing::Ack(RSP_SETIP_B, other, 0)), true,
+        // Only the configured device's own damaged answer is corrupt; anyone else's damaged or
+        // short datagram must not decide the run.
+        {"wrong checksum from the device", damaged(testing::Ack(RSP_SETIP_B, mine, 0)), true,
          AckOutcome::Corrupt, 0},
+        {"wrong checksum, family-A code", damaged(testing::Ack(RSP_SETIP_A, mine, 1)), true,
+         AckOutcome::Corrupt, 0},
+        {"wrong checksum with a foreign MAC", damaged(testing::Ack(RSP_SETIP_B, other, 0)), true,
+         AckOutcome::Ignored, 0},
         {"wrong checksum with nothing selected", damaged(testing::Ack(RSP_SETIP_A, mine, 0)), false,
-         AckOutcome::Corrupt, 0},
-        {"11 bytes", cut(testing::Ack(RSP_SETIP_B, mine, 0), 11), true, AckOutcome::Corrupt, 0},
-        {"header only", {0xFF, 0xFF, 0xC9, 0xD0}, true, AckOutcome::Corrupt, 0},
+         AckOutcome::Ignored, 0},
+        {"11 bytes", cut(testing::Ack(RSP_SETIP_B, mine, 0), 11), true, AckOutcome::Ignored, 0},
+        {"header only", {0xFF, 0xFF, 0xC9, 0xD0}, true, AckOutcome::Ignored, 0},
         {"13 bytes", longer, true, AckOutcome::Result, 0},
     };
     const DEVICE_INFO d = device(KIND_B4);

@@ -75,16 +75,23 @@ Tally DiscoverRepeatedly(const std::string& impairment, int runs) {
     return tally;
 }
 
-TEST(PoorNetwork, FivePercentLossBothWaysMissesNoDeviceInNineteenOfTwentyRuns) {
-    const Tally t = DiscoverRepeatedly("--loss 5 --seed 5", 20);
-    EXPECT_EQ(20, t.runs);
-    EXPECT_GE(t.runsMissingNone, 19);
-}
-
-TEST(PoorNetwork, TwentyPercentLossBothWaysMissesAtMostSixPercent) {
-    const Tally t = DiscoverRepeatedly("--loss 20 --seed 20", 20);
-    EXPECT_EQ(20, t.runs);
-    EXPECT_LE(t.missed * 100, 6 * 20 * kDevices);
+TEST(PoorNetwork, LossBothWaysMissesFewDevices) {
+    const struct Case {
+        const char* name;
+        const char* impairment;
+        int minRunsMissingNone;  // of 20 runs
+        int maxMissedPercent;    // of all devices of all runs
+    } cases[] = {
+        {"5 % loss: no device missed in 19 of 20 runs", "--loss 5 --seed 5", 19, 100},
+        {"20 % loss: at most 6 % of the devices missed", "--loss 20 --seed 20", 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tally t = DiscoverRepeatedly(c.impairment, 20);
+        EXPECT_EQ(20, t.runs);
+        EXPECT_GE(t.runsMissingNone, c.minRunsMissingNone);
+        EXPECT_LE(t.missed * 100, c.maxMissedPercent * 20 * kDevices);
+    }
 }
 
 TEST(PoorNetwork, DuplicationAndReorderingGiveNoDuplicateRows) {

@@ -245,6 +245,25 @@ void PressKey(CDialog& dlg, const std::string& key) {
     settleButtons(d);
 }
 
+bool ClickAddressField(CDialog& dlg, int id, int field) {
+    Control* c = usable(dlg, id);
+    if (!c || c->kind != CtrlKind::IpAddress || field < 0 || field > 3)
+        return false;
+    DialogImpl* d = dlg.impl();
+    if (d->m_window->isVisible()) {
+        d->m_window->activateWindow();
+        QCoreApplication::processEvents();
+    }
+    QLineEdit* f = static_cast<IpAddressEdit*>(c->widget)->field(field);
+    QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(f->width() - 2, f->height() / 2));
+    return true;
+}
+
+void TypeKeys(CDialog& dlg, const std::string& text) {
+    for (char ch : text)
+        PressKey(dlg, std::string(1, ch));
+}
+
 ControlInfo Inspect(CDialog& dlg, int id) {
     ControlInfo info;
     DialogImpl* d = dlg.impl();

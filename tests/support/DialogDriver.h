@@ -21,6 +21,10 @@ bool TypeText(CDialog& dlg, int id, const std::string& text);
 // Types the four fields of an IP address control ("" leaves a field empty).
 bool TypeAddress(CDialog& dlg, int id, const std::string& f0, const std::string& f1,
                  const std::string& f2, const std::string& f3);
+// Clicks field `field` (0..3) of an IP address control with the mouse, near the end of its text.
+bool ClickAddressField(CDialog& dlg, int id, int field);
+// Types `text` key by key into whatever has the focus, as PressKey does for each character.
+void TypeKeys(CDialog& dlg, const std::string& text);
 // Selects a row of a list view as a user would (LVN_ITEMCHANGED, then NM_CLICK); row -1
 // clicks below the last row.
 bool ClickListRow(CDialog& dlg, int id, int row);

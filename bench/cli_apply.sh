@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Figures of netvane-cli in a private network: apply of 50 devices (restart delay 3 s) and
+# discover --json with 256 devices. Usage: bench/cli_apply.sh [BUILD_DIR]   (as root)
+set -euo pipefail
+BUILD=$(cd "${1:-build}" && pwd)
+CLI=$BUILD/bin/netvane-cli
+SIM=$BUILD/bin/netvane-sim
+if [ -z "${NETVANE_BENCH_NS:-}" ]; then
+  # Everything below runs in a network namespace of its own.
+  exec env NETVANE_BENCH_NS=1 unshare -n bash "$0" "$BUILD"
+fi
+ip link set lo up
+NS=nvbench$$
+WORK=$(mktemp -d)
+cleanup() {
+  [ -n "${SIMPID:-}" ] && kill "$SIMPID" 2>/dev/null && wait "$SIMPID" 2>/dev/null
+  ip netns del "$NS" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+ip netns add "$NS"
+ip link add nvb0 type veth peer name nvb1
+ip link set nvb1 netns "$NS"
+ip addr add 10.42.0.1/16 dev nvb0
+ip link set nvb0 up
+ip -n "$NS" addr add 10.42.0.2/16 dev nvb1
+ip -n "$NS" link set nvb1 up
+ip -n "$NS" link set lo up
+
+start_sim() {
+  ip netns exec "$NS" "$SIM" --interface nvb1 "$@" > "$WORK/sim.log" 2>&1 &
+  SIMPID=$!
+  for _ in $(seq 50); do grep -q 'netvane-sim:' "$WORK/sim.log" && return; sleep 0.1; done
+  echo "netvane-sim did not start" >&2; exit 1
+}
+stop_sim() { kill "$SIMPID"; wait "$SIMPID" 2>/dev/null || true; SIMPID=; }
+
+# 1. apply of 50 devices, each restarting for 3 s after it accepted.
+{
+  for i in $(seq 1 50); do
+    printf '[device]\nkind = %s\nmac = 02:00:00:00:02:%02x\nip = 10.42.1.%d\nrestart_delay_ms = 3000\n\n' \
+      "$( [ $((i % 3)) -eq 0 ] && echo a || ([ $((i % 2)) -eq 0 ] && echo b6 || echo b4))" "$i" "$i"
+  done
+} > "$WORK/devices.ini"
+{
+  echo "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway"
+  for i in $(seq 1 50); do printf '02:00:00:00:02:%02x,static,10.42.2.%d,255.255.0.0,10.42.0.254,,,,,\n' "$i" "$i"; done
+} > "$WORK/plan.csv"
+start_sim --config "$WORK/devices.ini"
+t0=$(date +%s.%N)
+set +e
+"$CLI" apply "$WORK/plan.csv" --interface nvb0 > "$WORK/apply.out"
+rc=$?
+set -e
+t1=$(date +%s.%N)
+ok=$(grep -c '  ok$' "$WORK/apply.out" || true)
+printf 'apply 50 devices: exit %d, %d ok and verified, %.1f s wall (limit 25 s)\n' "$rc" "$ok" "$(echo "$t1 - $t0" | bc)"
+stop_sim
+
+# 2. discover --json with 256 devices.
+start_sim --b4 86 --b6 85 --a 85 --first-ip 10.42.3.1
+t0=$(date +%s.%N)
+"$CLI" discover --json --interface nvb0 > "$WORK/discover.json"
+t1=$(date +%s.%N)
+count=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["devices"]))' "$WORK/discover.json")
+printf 'discover --json 256 devices: %d devices in the document, %.2f s wall\n' "$count" "$(echo "$t1 - $t0" | bc)"
+stop_sim

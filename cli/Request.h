@@ -1,0 +1,48 @@
+// What a command line or a plan row asks of one device, before the device is known: the changes
+// to make to the settings the device shows. What is not asked stays as the device has it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/SettingsCheck.h"
+
+namespace netvane::cli {
+
+struct SettingsRequest {
+    SettingsForm::Ipv4 Ipv4Mode = SettingsForm::Ipv4::Auto;
+    std::optional<std::uint32_t> Address, Mask, Gateway;  // static mode; unset = blank
+
+    enum class Choice { Keep, Auto, Manual };
+    Choice Dns = Choice::Keep;
+    std::optional<std::uint32_t> Dns1, Dns2;
+
+    Choice Ipv6 = Choice::Keep;  // Auto: by DHCP
+    std::string Ipv6Address, Ipv6Gateway;
+    unsigned Ipv6Prefix = 0;
+    Choice Ipv6Dns = Choice::Keep;
+    std::string Ipv6Dns1, Ipv6Dns2;
+
+    bool AsksDns() const { return Dns != Choice::Keep; }
+    bool AsksIpv6() const { return Ipv6 != Choice::Keep || Ipv6Dns != Choice::Keep; }
+};
+
+// Dotted IPv4 text with exactly four decimal fields of 0-255; host order.
+bool ParseIpv4(const std::string& text, std::uint32_t& out);
+// "ADDR/PREFIX" with an IPv6 address and a prefix length of 0-128.
+bool ParseIpv6WithPrefix(const std::string& text, std::string& address, unsigned& prefix);
+// "02:00:00:00:00:01" or "02-00-00-00-00-01", either case.
+bool ParseMac(const std::string& text, std::uint8_t out[6]);
+std::string MacText(const std::uint8_t mac[6]);  // "02:00:00:00:00:01"
+
+// The panel of `device` with the request's changes made.
+SettingsForm FormWithRequest(const SettingsForm& deviceForm, const SettingsRequest& request);
+
+// The checks that need no device (every setting counted as present); "" when none fails.
+std::string CheckRequest(const SettingsRequest& request);
+
+// Why a device of this kind cannot take the request ("" when it can).
+std::string KindMismatch(const DEVICE_INFO& device, const SettingsRequest& request);
+
+}  // namespace netvane::cli

@@ -1,0 +1,43 @@
+// The checks of a configuration, in the order and with the messages of "Set IP", over the values
+// of the settings panel as data: what a front end without the panel fills in from its input.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "protocol/DeviceInfo.h"
+#include "protocol/SetIp.h"
+
+namespace netvane {
+
+// One panel's worth of values. An IPv4 field that is not set is a blank field; an IPv6 text that
+// is empty is an empty edit. Addresses are in host order (first octet most significant).
+struct SettingsForm {
+    enum class Ipv4 { Dhcp, Static, Auto } Ipv4Mode = Ipv4::Auto;
+    std::optional<std::uint32_t> Address, Gateway, Mask;
+    bool DnsAuto = false;
+    std::optional<std::uint32_t> Dns1, Dns2;
+    bool Ipv6Dhcp = false;
+    std::string Ipv6Address;
+    unsigned Ipv6Prefix = 0;
+    std::string Ipv6Gateway;
+    bool Ipv6DnsAuto = false;
+    std::string Ipv6Dns1, Ipv6Dns2;
+};
+
+// The panel as it shows `device`: its present settings, ready to be changed.
+SettingsForm FormForDevice(const DEVICE_INFO& device);
+
+// Runs every check that the device's kind calls for, in order. Returns "" with `out` filled, or
+// the message of the first check that fails (then `out` is unspecified).
+std::string CheckSettings(const DEVICE_INFO& device, const SettingsForm& form, IP_SETTINGS& out);
+
+// The same checks for a device that has every setting (family A with IPv6): what can be known to
+// be wrong before any device has been found.
+std::string CheckSettingsForAnyDevice(const SettingsForm& form);
+
+// True when a device listed after the configuration shows what `settings` asked of it.
+bool DeviceShowsSettings(const DEVICE_INFO& device, const IP_SETTINGS& settings);
+
+}  // namespace netvane

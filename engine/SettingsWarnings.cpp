@@ -1,0 +1,89 @@
+#include "engine/SettingsWarnings.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace netvane {
+
+namespace {
+
+constexpr char ANYWAY[] = " Send the settings anyway?";
+
+std::uint32_t packed(const std::uint8_t b[4]) {
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
+           b[3];
+}
+
+std::string dotted(std::uint32_t v) {
+    return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 0xFF) + "." +
+           std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
+}
+
+// A mask is contiguous when its one bits all stand before its zero bits.
+bool contiguous(std::uint32_t mask) {
+    const std::uint32_t hostBits = ~mask;
+    return (hostBits & (hostBits + 1)) == 0;
+}
+
+// Static IPv6 is what the run reads for a device that carries IPv6 when DHCP is not chosen.
+bool readsStaticIpv6(const DEVICE_INFO& target, const IP_SETTINGS& settings) {
+    return target.Kind != KIND_B4 && (target.Flags & FLAG_IPV6) != 0 &&
+           (settings.ConfigFlags & CFG_IPV6_DHCP) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> SettingsWarnings(const DEVICE_INFO& target, const IP_SETTINGS& settings,
+                                          const std::string& ipv6PrefixText,
+                                          const std::vector<ListedDevice>& listed) {
+    std::vector<std::string> warnings;
+    if (settings.Ipv4Mode == IPV4_STATIC) {
+        const std::uint32_t address = packed(settings.IpAddress);
+        const std::uint32_t mask = packed(settings.SubnetMask);
+        const std::uint32_t gateway = packed(settings.Gateway);
+
+        for (const ListedDevice& other : listed) {
+            if (std::memcmp(other.Mac, target.Mac, 6) == 0)
+                continue;  // the device itself, also when it is listed under another address
+            if (packed(other.IpAddress) == address) {
+                warnings.push_back(other.Label + " already uses " + dotted(address) + "." + ANYWAY);
+                break;
+            }
+        }
+
+        // A /31 or /32 has no network or broadcast address; a broken mask is asked about below.
+        if (contiguous(mask) && (~mask) > 1) {
+            const char* which = nullptr;
+            if ((address & ~mask) == 0)
+                which = "network";
+            else if ((address & ~mask) == ~mask)
+                which = "broadcast";
+            if (which != nullptr)
+                warnings.push_back(dotted(address) + " is the " + which +
+                                   " address of its subnet." + ANYWAY);
+        }
+
+        if (!contiguous(mask))
+            warnings.push_back(dotted(mask) + " is not a valid subnet mask." + ANYWAY);
+
+        if (gateway != 0 && (gateway & mask) != (address & mask))
+            warnings.push_back("The gateway " + dotted(gateway) + " is not in the subnet of " +
+                               dotted(address) + "." + ANYWAY);
+    }
+
+    if (readsStaticIpv6(target, settings)) {
+        // The run reads the prefix as an unsigned number after leading blanks; no digit there
+        // sends 0.
+        std::size_t i = ipv6PrefixText.find_first_not_of(" \t");
+        if (i == std::string::npos)
+            warnings.push_back(
+                std::string("The IPv6 prefix length is empty; it would be sent as 0.") + ANYWAY);
+        else if (!std::isdigit(static_cast<unsigned char>(ipv6PrefixText[i])))
+            warnings.push_back(
+                std::string("The IPv6 prefix length is not a number; it would be sent as 0.") +
+                ANYWAY);
+    }
+    return warnings;
+}
+
+}  // namespace netvane

@@ -1,0 +1,69 @@
+#include "net/UdpEndpoint.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace netvane {
+
+UdpEndpoint::~UdpEndpoint() {
+    Close();
+}
+
+bool UdpEndpoint::Open(const std::string& interfaceName, std::string& error) {
+    Close();
+    // Kept to the interface and bound to 0.0.0.0: it takes unicast and broadcast replies alike,
+    // and its limited broadcasts leave through that interface, on every kernel.
+    m_fd = OpenInterfaceSocket(interfaceName, 0, m_restriction, error);
+    return m_fd >= 0;
+}
+
+void UdpEndpoint::Close() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+int UdpEndpoint::SendTo(const std::uint8_t* bytes, int length, std::uint32_t addressHostOrder,
+                        std::uint16_t port) {
+    if (m_fd < 0 || length < 0)
+        return -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(addressHostOrder);
+    const ssize_t n = ::sendto(m_fd, bytes, static_cast<std::size_t>(length), 0,
+                               reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return n < 0 ? -1 : static_cast<int>(n);
+}
+
+int UdpEndpoint::Receive(std::uint8_t* buffer, int size, int timeoutMs) {
+    if (m_fd < 0)
+        return -1;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{m_fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return kTimedOut;
+        // What came in through another interface is dropped unseen; the wait goes on.
+        if (!DropForeignDatagrams(m_fd, m_restriction))
+            continue;
+        sockaddr_in from{};
+        unsigned arrival = 0;
+        int err = 0;
+        return ReceiveDatagram(m_fd, buffer, size, MSG_DONTWAIT, from, arrival, err);
+    }
+}
+
+}  // namespace netvane

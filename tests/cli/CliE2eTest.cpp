@@ -1,0 +1,407 @@
+// netvane-cli against netvane-sim over a veth pair: the test's own private namespace is the
+// tool's side, the simulator runs in a peer namespace. What went out is counted with tcpdump.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/E2eSupport.h"
+
+using namespace netvane::testing;
+
+namespace {
+
+struct CliResult {
+    int Code = -1;
+    std::string Out, Err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+CliResult RunCli(const std::string& args) {
+    const std::string out = "/tmp/nvcli-out-" + std::to_string(getpid());
+    const std::string err = "/tmp/nvcli-err-" + std::to_string(getpid());
+    const int rc = std::system(
+        (std::string(NETVANE_CLI_PATH) + " " + args + " >" + out + " 2>" + err + " </dev/null")
+            .c_str());
+    CliResult r;
+    r.Code = rc == -1 ? -1 : WEXITSTATUS(rc);
+    r.Out = slurp(out);
+    r.Err = slurp(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+
+std::string Sorted(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line + "\n");
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines)
+        out += l;
+    return out;
+}
+
+// Configuration requests are longer than the 5-byte discovery requests.
+const char* kConfigFilter = "udp and dst port (18768 or 22848) and udp[4:2] > 13";
+
+const char* kThreeKinds = R"(
+[device]
+kind = b4
+mac = 02:00:00:00:00:01
+ip = 10.42.0.21
+gateway = 10.42.0.254
+model = NV-B4
+
+[device]
+kind = b6
+mac = 02:00:00:00:00:02
+ip = 10.42.0.22
+model = NV-CAM6
+name = Dock, east
+has_ipv6 = yes
+ipv6 = fe80::22
+dns_auto = yes
+
+[device]
+kind = a
+mac = 02:00:00:00:00:03
+ip = 10.42.0.23
+model = NV-A1
+name = Pförtner
+locked = yes
+)";
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(net.Ok());
+        // A fixed adapter MAC address, for the golden outputs.
+        ASSERT_EQ(0, netvane::testing::Run("ip link set dev " + net.LocalInterface() +
+                                           " address 02:42:00:00:00:01"));
+    }
+    std::string If() const { return " --interface " + net.LocalInterface(); }
+
+    PeerNetwork net{"10.42.0.1/24", "10.42.0.2/24"};
+};
+
+}  // namespace
+
+TEST_F(Cli, DiscoverPrintsEveryKindInEachFormat) {
+    SimProcess sim(net, kThreeKinds);
+    ASSERT_TRUE(sim.Started());
+    // The order of the devices is the order of their replies: sort for the comparison.
+    const CliResult table = RunCli("discover" + If());
+    EXPECT_EQ(0, table.Code);
+    EXPECT_EQ(
+        "Device Name  Model Name  MAC Address        IP Address             Kind\n"
+        "Dock, east   NV-CAM6     02-00-00-00-00-02  10.42.0.22 (fe80::22)  B6\n"
+        "N/A          NV-B4       02-00-00-00-00-01  10.42.0.21             B4\n"
+        "Pförtner     NV-A1       02-00-00-00-00-03  10.42.0.23             A\n",
+        Sorted(table.Out));
+    const CliResult csv = RunCli("discover --csv" + If());
+    EXPECT_EQ(
+        "02:00:00:00:00:01,B4,,NV-B4,10.42.0.21,255.255.255.0,10.42.0.254,no,no,,,,,\n"
+        "02:00:00:00:00:02,B6,\"Dock, east\",NV-CAM6,10.42.0.22,255.255.255.0,0.0.0.0,no,no,"
+        "0.0.0.0,0.0.0.0,fe80::22,64,::\n"
+        "02:00:00:00:00:03,A,Pförtner,NV-A1,10.42.0.23,255.255.255.0,0.0.0.0,no,yes,0.0.0.0,"
+        "0.0.0.0,,,\n"
+        "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n",
+        Sorted(csv.Out));
+    // JSON: one document; the devices are put in MAC order with jq-free means: compare each
+    // device object as it stands in the document.
+    const CliResult json = RunCli("discover --json" + If());
+    ASSERT_EQ(0, json.Code) << json.Err;
+    EXPECT_NE(std::string::npos, json.Out.find(R"("adapter": {
+        "interface": ")" + net.LocalInterface() +
+                                               R"(",
+        "ipv4": "10.42.0.1",
+        "mac": "02:42:00:00:00:01"
+    },)"));
+    const char* golden[] = {
+        R"({
+            "auto": false,
+            "auto_offered": false,
+            "dhcp": false,
+            "gateway": "10.42.0.254",
+            "ip": "10.42.0.21",
+            "kind": "B4",
+            "locked": false,
+            "mac": "02:00:00:00:00:01",
+            "mask": "255.255.255.0",
+            "model": "NV-B4",
+            "name": null
+        })",
+        R"({
+            "auto": false,
+            "auto_offered": false,
+            "dhcp": false,
+            "dns": {
+                "auto": true,
+                "servers": [
+                    "0.0.0.0",
+                    "0.0.0.0"
+                ]
+            },
+            "gateway": "0.0.0.0",
+            "ip": "10.42.0.22",
+            "ipv6": {
+                "address": "fe80::22",
+                "dhcp": false,
+                "dns": {
+                    "auto": false,
+                    "servers": [
+                        "::",
+                        "::"
+                    ]
+                },
+                "gateway": "::",
+                "prefix": 64
+            },
+            "kind": "B6",
+            "locked": false,
+            "mac": "02:00:00:00:00:02",
+            "mask": "255.255.255.0",
+            "model": "NV-CAM6",
+            "name": "Dock, east"
+        })",
+        R"({
+            "dhcp": false,
+            "dns": {
+                "auto": false,
+                "servers": [
+                    "0.0.0.0",
+                    "0.0.0.0"
+                ]
+            },
+            "gateway": "0.0.0.0",
+            "ip": "10.42.0.23",
+            "kind": "A",
+            "locked": true,
+            "mac": "02:00:00:00:00:03",
+            "mask": "255.255.255.0",
+            "model": "NV-A1",
+            "name": "Pförtner"
+        })",
+    };
+    for (const char* device : golden)
+        EXPECT_NE(std::string::npos, json.Out.find(device)) << device << "\nin\n" << json.Out;
+    EXPECT_EQ(3u, [&] {
+        std::size_t n = 0;
+        for (std::size_t p = json.Out.find("\"mac\": \"02:00"); p != std::string::npos;
+             p = json.Out.find("\"mac\": \"02:00", p + 1))
+            ++n;
+        return n;
+    }());
+}
+
+TEST_F(Cli, SetEndsWithTheExitCodeOfItsOutcome) {
+    SimProcess sim(net, R"(
+[device]
+kind = b4
+mac = 02:00:00:00:00:11
+ip = 10.42.0.31
+[device]
+kind = b6
+mac = 02:00:00:00:00:12
+ip = 10.42.0.32
+ack = refuse
+refuse_code = 7
+[device]
+kind = b4
+mac = 02:00:00:00:00:13
+ip = 10.42.0.33
+ack = silent
+[device]
+kind = a
+mac = 02:00:00:00:00:14
+ip = 10.42.0.34
+model = NV-A1
+ack = damaged
+[device]
+kind = b4
+mac = 02:00:00:00:00:15
+ip = 10.42.0.35
+locked = yes
+)");
+    ASSERT_TRUE(sim.Started());
+    net.AddPeerAddress("10.42.0.33/32");  // the silent device's third attempt goes to it
+    struct Case {
+        const char* name;
+        std::string args;
+        int code;
+        int configDatagrams;
+        const char* out;
+    } cases[] = {
+        {"accepted and verified",
+         "set 02:00:00:00:00:11 --ip 10.42.0.41 --mask 255.255.255.0 --gateway 10.42.0.254", 0, 1,
+         "02:00:00:00:00:11: ok\n"},
+        {"refused", "set 02:00:00:00:00:12 --dhcp --dns-auto", 3, 1,
+         "02:00:00:00:00:12: refused (code 7)\n"},
+        {"no answer", "set 02:00:00:00:00:13 --dhcp", 4, 3, "02:00:00:00:00:13: no answer\n"},
+        {"damaged acknowledgement", "set 02:00:00:00:00:14 --dhcp", 5, 1,
+         "02:00:00:00:00:14: damaged acknowledgement\n"},
+        {"locked", "set 02:00:00:00:00:15 --dhcp", 3, 0, ""},
+        {"not found", "set 02:00:00:00:00:99 --dhcp", 1, 0, ""},
+        {"B4 with DNS", "set 02:00:00:00:00:11 --dhcp --dns 10.0.0.53", 2, 0, ""},
+        {"bad mask", "set 02:00:00:00:00:11 --ip 10.42.0.41 --mask 0.0.0.0", 2, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture capture(net.LocalInterface());
+        const CliResult r = RunCli(c.args + If());
+        EXPECT_EQ(c.code, r.Code) << r.Err;
+        EXPECT_EQ(c.out, r.Out);
+        EXPECT_EQ(c.configDatagrams, capture.Count(kConfigFilter));
+    }
+}
+
+TEST_F(Cli, BadArgumentsSendNothing) {
+    SimProcess sim(net, kThreeKinds);
+    ASSERT_TRUE(sim.Started());
+    struct Case {
+        const char* name;
+        std::string args;
+        int code;
+        const char* err;
+    } cases[] = {
+        {"address 0.0.0.0", "set 02:00:00:00:00:01 --ip 0.0.0.0 --mask 255.0.0.0", 2,
+         "IPv4 address is invalid.\n"},
+        {"no mask", "set 02:00:00:00:00:01 --ip 10.42.0.9", 2, "IPv4 subnet mask is required.\n"},
+        {"gateway",
+         "set 02:00:00:00:00:01 --ip 10.42.0.9 --mask 255.0.0.0 --gateway 255.255.255.255", 2,
+         "IPv4 gateway address is invalid.\n"},
+        {"IPv6 gateway", "set 02:00:00:00:00:02 --dhcp --ipv6 fe80::5/64 --ipv6-gateway x", 2,
+         "IPv6 gateway address is invalid.\n"},
+        {"two modes", "set 02:00:00:00:00:01 --dhcp --auto", 2, nullptr},
+        {"bad MAC", "set 02:00:00:00:01 --dhcp", 2, nullptr},
+        {"bad sweep", "discover --sweep 10.42.0.5/24", 2, nullptr},
+        {"unknown option", "discover --colour", 2, nullptr},
+        {"no such adapter", "discover --interface nothere0", 6, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture capture(net.LocalInterface());
+        const CliResult r = RunCli(c.args + (c.code == 6 ? "" : If()));
+        EXPECT_EQ(c.code, r.Code);
+        if (c.err != nullptr) {
+            EXPECT_EQ(c.err, r.Err);
+        }
+        EXPECT_EQ(0, capture.Count("udp"));
+    }
+}
+
+TEST_F(Cli, ApplyConfiguresTwentyDevicesAndReportsEach) {
+    std::string ini;
+    std::string plan = "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n";
+    for (int i = 1; i <= 20; ++i) {
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "02:00:00:00:01:%02x", i);
+        ini += std::string("[device]\nkind = ") + (i % 2 ? "b4" : "b6") + "\nmac = " + mac +
+               "\nip = 10.42.0." + std::to_string(100 + i) + "\n";
+        if (i == 5)
+            ini += "ack = refuse\n";
+        if (i == 6)
+            ini += "ack = silent\n";
+        if (i == 7)
+            ini += "locked = yes\n";
+        plan += std::string(mac) + ",static,10.42.0." + std::to_string(150 + i) +
+                ",255.255.255.0,10.42.0.254,,,,,\n";
+    }
+    plan += "02:00:00:00:01:99,dhcp,,,,,,,,\n";
+    SimProcess sim(net, ini);
+    ASSERT_TRUE(sim.Started());
+    net.AddPeerAddress("10.42.0.106/32");  // the silent device's third attempt goes to it
+    const std::string path = "/tmp/nvcli-plan-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << plan;
+    Capture capture(net.LocalInterface());
+    const CliResult r = RunCli("apply " + path + If());
+    std::remove(path.c_str());
+    EXPECT_EQ(1, r.Code) << r.Err;
+    std::string expected;
+    for (int i = 1; i <= 20; ++i) {
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "02:00:00:00:01:%02x", i);
+        expected += std::string(mac) + "  " +
+                    (i == 5   ? "refused (code 5)"
+                     : i == 6 ? "no answer"
+                     : i == 7 ? "locked"
+                              : "ok") +
+                    "\n";
+    }
+    expected += "02:00:00:00:01:99  not found\n";
+    EXPECT_EQ(expected, r.Out);
+    // 17 accepted at once, the refusal once, the silent device three times, the locked never.
+    EXPECT_EQ(17 + 1 + 3, capture.Count(kConfigFilter));
+}
+
+TEST_F(Cli, APlanWithBadRowsSendsNothing) {
+    SimProcess sim(net, kThreeKinds);
+    ASSERT_TRUE(sim.Started());
+    const std::string path = "/tmp/nvcli-bad-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
+                           "02:00:00:00:00:01,static,10.42.0.60,255.255.255.0,,,,,,\n"
+                           "02:00:00:00:00:02,static,10.42.0.61,,,,,,,\n"
+                           "02:00:00:00:00:03,sometimes,,,,,,,,\n";
+    Capture capture(net.LocalInterface());
+    const CliResult r = RunCli("apply " + path + If());
+    EXPECT_EQ(2, r.Code);
+    EXPECT_EQ(path + ":3: IPv4 subnet mask is required.\n" + path +
+                  ":4: mode: 'sometimes' is not dhcp, static or auto\n",
+              r.Err);
+    EXPECT_EQ(0, capture.Count("udp"));
+    std::remove(path.c_str());
+}
+
+TEST_F(Cli, DiagnoseExplainsAnEmptyResult) {
+    SimProcess sim(net, R"(
+[device]
+kind = a
+mac = 02:00:00:00:00:21
+ip = 10.42.0.70
+model = NV-A1
+token = invalid
+)");
+    ASSERT_TRUE(sim.Started());
+    // Junk: the only device's replies carry a bad token.
+    CliResult r = RunCli("diagnose" + If());
+    EXPECT_EQ(1, r.Code) << r.Out;
+    EXPECT_NE(std::string::npos, r.Out.find("0 devices, 3 datagrams received, 3 rejected "
+                                            "(device token 3)"))
+        << r.Out;
+    EXPECT_NE(std::string::npos, r.Out.find("- 3 datagrams arrived but were rejected")) << r.Out;
+
+    // A firewall in the tool's namespace that drops the replies.
+    ASSERT_EQ(0, netvane::testing::Run(
+                     "nft add table inet nvtest && nft add chain inet nvtest in '{ type filter "
+                     "hook input priority 0; }' && nft add rule inet nvtest in udp sport "
+                     "{ 18768, 22848 } drop"));
+    r = RunCli("diagnose" + If());
+    EXPECT_EQ(1, r.Code);
+    EXPECT_NE(std::string::npos, r.Out.find("chain inet nvtest in (hook input): udp sport"))
+        << r.Out;
+    EXPECT_NE(std::string::npos, r.Out.find("- the firewall drops incoming datagrams")) << r.Out;
+    EXPECT_NE(std::string::npos, r.Out.find("0 datagrams received")) << r.Out;
+    netvane::testing::Run("nft delete table inet nvtest");
+
+    // The interface down.
+    ASSERT_EQ(0, netvane::testing::Run("ip link set " + net.LocalInterface() + " down"));
+    r = RunCli("diagnose" + If());
+    EXPECT_EQ(1, r.Code);
+    EXPECT_NE(std::string::npos, r.Out.find("link: down")) << r.Out;
+    EXPECT_NE(std::string::npos, r.Out.find("- the interface " + net.LocalInterface() + " is down"))
+        << r.Out;
+}

@@ -1,0 +1,99 @@
+// Reading a plan: every bad row reported as FILE:LINE: message, good rows turned into requests.
+#include <gtest/gtest.h>
+
+#include "cli/Plan.h"
+
+using namespace netvane;
+using namespace netvane::cli;
+
+TEST(Plan, GoodRowsBecomeRequests) {
+    const std::string text =
+        "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
+        "# a comment\n"
+        "02:00:00:00:00:01,static,10.42.0.50,255.255.255.0,10.42.0.254,,,,,\n"
+        "\n"
+        "02-00-00-00-00-02,dhcp,,,,10.42.0.53,,2001:db8::2,64,2001:db8::1\n"
+        "02:00:00:00:00:03,auto,,,,,,,,\n";
+    std::vector<std::string> errors;
+    const auto rows = ReadPlan(text, "plan.csv", errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(3u, rows.size());
+    EXPECT_EQ(3, rows[0].Line);
+    EXPECT_EQ(SettingsForm::Ipv4::Static, rows[0].Request.Ipv4Mode);
+    EXPECT_EQ(0x0A2A0032u, *rows[0].Request.Address);
+    EXPECT_EQ(0x0A2A00FEu, *rows[0].Request.Gateway);
+    EXPECT_FALSE(rows[0].Request.AsksDns());
+    EXPECT_EQ(5, rows[1].Line);
+    EXPECT_EQ(2, rows[1].Mac[5]);
+    EXPECT_EQ(SettingsRequest::Choice::Manual, rows[1].Request.Dns);
+    EXPECT_FALSE(rows[1].Request.Dns2.has_value());
+    EXPECT_EQ(64u, rows[1].Request.Ipv6Prefix);
+    EXPECT_EQ("2001:db8::1", rows[1].Request.Ipv6Gateway);
+    EXPECT_EQ(SettingsForm::Ipv4::Auto, rows[2].Request.Ipv4Mode);
+}
+
+TEST(Plan, EveryBadRowIsReportedWithItsLine) {
+    const std::string text =
+        "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
+        "02:00:00:00:00:01,static,10.42.0.50,,,,,,,\n"
+        "02:00:00:00:00:02,static,0.0.0.0,255.255.255.0,,,,,,\n"
+        "02:00:00:00:00:03,static,10.42.0.3,255.255.255.0,255.255.255.255,,,,,\n"
+        "02:00:00:00:00:04,dhcp,,,,255.255.255.255,,,,\n"
+        "02:00:00:00:00:05,bootp,,,,,,,,\n"
+        "not-a-mac,dhcp,,,,,,,,\n"
+        "02:00:00:00:00:01,dhcp,,,,,,,,\n"
+        "02:00:00:00:00:08,static,10.42.0.300,255.255.255.0,,,,,,\n"
+        "02:00:00:00:00:09,dhcp,,,,,,fe80::9,,\n"
+        "02:00:00:00:00:0a,dhcp,,,,,,10.0.0.1,64,\n"
+        "02:00:00:00:00:0b,dhcp,,,,,,fe80::b,64,nonsense\n"
+        "02:00:00:00:00:0c,dhcp\n";
+    std::vector<std::string> errors;
+    const auto rows = ReadPlan(text, "p.csv", errors);
+    const std::vector<std::string> expected = {
+        "p.csv:2: IPv4 subnet mask is required.",
+        "p.csv:3: IPv4 address is invalid.",
+        "p.csv:4: IPv4 gateway address is invalid.",
+        "p.csv:5: Preferred IPv4 DNS address is invalid.",
+        "p.csv:6: mode: 'bootp' is not dhcp, static or auto",
+        "p.csv:7: mac: 'not-a-mac' is not a MAC address",
+        "p.csv:8: mac 02:00:00:00:00:01 is already planned on line 2",
+        "p.csv:9: ip: '10.42.0.300' is not an IPv4 address",
+        "p.csv:10: ipv6_prefix: a prefix length from 0 to 128 goes with ipv6",
+        "p.csv:11: ipv6: '10.0.0.1/64' is not an IPv6 address with a prefix length",
+        "p.csv:12: IPv6 gateway address is invalid.",
+        "p.csv:13: expected 10 fields, found 2",
+    };
+    EXPECT_EQ(expected, errors);
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST(Plan, HeaderProblems) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"empty", "", "x.csv:1: the plan is empty (a header row and one row per device)"},
+        {"unknown column", "mac,mode,colour\n", "x.csv:1: unknown column 'colour'"},
+        {"no mode", "mac,ip\n", "x.csv:1: the header row needs the columns mac and mode"},
+        {"twice", "mac,mode,mac\n", "x.csv:1: column 'mac' given twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        ReadPlan(c.text, "x.csv", errors);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(c.error, errors.front());
+    }
+}
+
+TEST(Plan, ColumnsInAnyOrderAndQuotedFields) {
+    std::vector<std::string> errors;
+    const auto rows =
+        ReadPlan("mode,mac,ip,mask\n\"static\", 02:00:00:00:00:01 ,\"10.42.0.9\",255.255.0.0\n",
+                 "q.csv", errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(0x0A2A0009u, *rows[0].Request.Address);
+    EXPECT_EQ(0xFFFF0000u, *rows[0].Request.Mask);
+}
