@@ -15,7 +15,8 @@ Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x900x24 -fbdir "$work" 3> "$work/d
   > "$work/xvfb.log" 2>&1 &
 nv_kill_at_exit $!
 nv_wait_until 20 grep -qx '[0-9][0-9]*' "$work/display"
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 bash "$ROOT/scripts/demo.sh" > "$work/demo.log" 2>&1 &
 demo=$!
