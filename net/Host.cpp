@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <sys/utsname.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -29,25 +28,6 @@ bool unameRelease(std::string& release) {
     return true;
 }
 
-// Reads a decimal number at `*p` and moves past it; false when there is none.
-bool readNumber(const char*& p, long& value) {
-    if (*p < '0' || *p > '9')
-        return false;
-    char* end = nullptr;
-    value = std::strtol(p, &end, 10);
-    p = end;
-    return true;
-}
-
-// "6.1.0-13-amd64" -> 6, 1. Anything after the minor number is ignored.
-bool parseRelease(const std::string& release, long& major, long& minor) {
-    const char* p = release.c_str();
-    if (!readNumber(p, major) || *p != '.')
-        return false;
-    ++p;
-    return readNumber(p, minor);
-}
-
 }  // namespace
 
 void SetOsReleaseSource(std::function<bool(std::string&)> source) {
@@ -55,17 +35,12 @@ void SetOsReleaseSource(std::function<bool(std::string&)> source) {
 }
 
 BOOL IsXPOrLater() {
+    // Every Linux this program runs on handles IPv6 texts and lets an ordinary user keep a socket
+    // to one interface (net/InterfaceSocket.h), so what the release says does not matter.
     std::string release;
     const auto& source = osReleaseSource();
     const bool ok = source ? source(release) : unameRelease(release);
-    if (!ok)
-        return FALSE;
-    long major = 0;
-    long minor = 0;
-    if (!parseRelease(release, major, minor))
-        return FALSE;
-    // From 5.7 on, SO_BINDTODEVICE needs no privilege on a socket that is not yet bound.
-    return (major > 5 || (major == 5 && minor >= 7)) ? TRUE : FALSE;
+    return ok ? TRUE : FALSE;
 }
 
 void SetIpv6ProbeOverride(int result) {

@@ -10,8 +10,8 @@
 
 namespace netvane {
 
-// TRUE on a system recent enough for the full feature set: a Linux kernel that lets an
-// unprivileged program bind a socket to one interface (5.7 or later). Queried on every call.
+// TRUE on a system that offers the full feature set, which every Linux kernel does: FALSE only
+// when the kernel cannot be asked for its release at all. Queried on every call.
 BOOL IsXPOrLater();
 // Replaces the source of the kernel release text ("6.1.0-13-amd64"); nullptr restores
 // uname(). The source returns false when the query fails. Tests only.

@@ -7,17 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <chrono>
 
 namespace netvane {
-
-namespace {
-
-std::string failure(const char* step, int err) {
-    return std::string(step) + ": " + std::strerror(err);
-}
-
-}  // namespace
 
 UdpEndpoint::~UdpEndpoint() {
     Close();
@@ -25,37 +17,10 @@ UdpEndpoint::~UdpEndpoint() {
 
 bool UdpEndpoint::Open(const std::string& interfaceName, std::string& error) {
     Close();
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = failure("socket", errno);
-        return false;
-    }
-    // Restricted to the interface and bound to 0.0.0.0, the socket takes unicast and broadcast
-    // replies alike, and its limited broadcasts leave through that interface. The interface must
-    // be set before the bind.
-    if (::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, interfaceName.c_str(),
-                     static_cast<socklen_t>(interfaceName.size())) != 0) {
-        error = failure(("binding to interface " + interfaceName).c_str(), errno);
-        ::close(fd);
-        return false;
-    }
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    // Room for a few hundred replies that arrive at once; best effort.
-    const int receiveBuffer = 1 << 20;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    if (geteuid() == 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    any.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
-        error = failure("bind", errno);
-        ::close(fd);
-        return false;
-    }
-    m_fd = fd;
-    return true;
+    // Kept to the interface and bound to 0.0.0.0: it takes unicast and broadcast replies alike,
+    // and its limited broadcasts leave through that interface, on every kernel.
+    m_fd = OpenInterfaceSocket(interfaceName, 0, m_restriction, error);
+    return m_fd >= 0;
 }
 
 void UdpEndpoint::Close() {
@@ -80,18 +45,25 @@ int UdpEndpoint::SendTo(const std::uint8_t* bytes, int length, std::uint32_t add
 int UdpEndpoint::Receive(std::uint8_t* buffer, int size, int timeoutMs) {
     if (m_fd < 0)
         return -1;
-    pollfd p{m_fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0)
-        return kTimedOut;
-    // MSG_TRUNC reports the whole length, so a datagram that did not fit is told apart.
-    const ssize_t n = ::recv(m_fd, buffer, static_cast<std::size_t>(size), MSG_TRUNC);
-    if (n < 0 || n > size)
-        return -1;
-    return static_cast<int>(n);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{m_fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return kTimedOut;
+        // What came in through another interface is dropped unseen; the wait goes on.
+        if (!DropForeignDatagrams(m_fd, m_restriction))
+            continue;
+        sockaddr_in from{};
+        unsigned arrival = 0;
+        int err = 0;
+        return ReceiveDatagram(m_fd, buffer, size, MSG_DONTWAIT, from, arrival, err);
+    }
 }
 
 }  // namespace netvane

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "net/InterfaceSocket.h"
+
 namespace netvane {
 
 class UdpEndpoint {
@@ -16,9 +18,10 @@ public:
     UdpEndpoint& operator=(const UdpEndpoint&) = delete;
 
     // Opens a socket that sends out of, and receives every unicast and broadcast datagram that
-    // arrives on, the interface `interfaceName`: restricted to it (SO_BINDTODEVICE), bound to
-    // 0.0.0.0 with a port the system picks, broadcast allowed. On failure returns false with the
-    // reason in `error` and leaves the endpoint closed.
+    // arrives on, the interface `interfaceName` (net/InterfaceSocket.h: SO_BINDTODEVICE, or where
+    // the kernel refuses it the outgoing interface per socket and the arrival interface checked
+    // per datagram), bound to 0.0.0.0 with a port the system picks, broadcast allowed. On failure
+    // returns false with the reason in `error` and leaves the endpoint closed.
     bool Open(const std::string& interfaceName, std::string& error);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -27,12 +30,14 @@ public:
     int SendTo(const std::uint8_t* bytes, int length, std::uint32_t addressHostOrder,
                std::uint16_t port);
 
-    // Waits at most `timeoutMs` for one datagram. Returns its length; -1 when the receive failed
-    // or the datagram did not fit `size` bytes; kTimedOut when nothing arrived in time.
+    // Waits at most `timeoutMs` for one datagram that arrived on the interface. Returns its length;
+    // -1 when the receive failed or the datagram did not fit `size` bytes; kTimedOut when nothing
+    // arrived in time.
     int Receive(std::uint8_t* buffer, int size, int timeoutMs);
 
 private:
     int m_fd = -1;
+    InterfaceRestriction m_restriction;
 };
 
 }  // namespace netvane

@@ -10,10 +10,10 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include <poll.h>
 #include <cerrno>
 #include <cstring>
 
+#include "net/InterfaceSocket.h"
 #include "platform/SocketBackend.h"
 
 namespace platform {
@@ -26,24 +26,28 @@ namespace {
 // datagram a pass, keeps a burst of replies from costing one repaint of the window each.
 constexpr int kMaxDatagramsPerPass = 64;
 
-// One datagram per OnReceive call, repeated while more are queued. Reading stops as soon as an
-// event has been signalled (an acknowledgement for a waiting run), so the run tests it before any
-// further datagram is taken in, and when OnReceive closed the socket.
-void readQueued(CAsyncSocket* sock, const QPointer<QSocketNotifier>& notifier, int fd) {
+// One datagram per OnReceive call, repeated while more are queued. Datagrams that arrived on
+// another interface than the socket's are dropped unseen. Reading stops as soon as an event has
+// been signalled (an acknowledgement for a waiting run), so the run tests it before any further
+// datagram is taken in, and when OnReceive closed the socket.
+void readQueued(CAsyncSocket* sock, const QPointer<QSocketNotifier>& notifier, int fd,
+                const netvane::InterfaceRestriction& restriction) {
     const unsigned signalsBefore = platform::EventSignalCount();
     for (int n = 0; n < kMaxDatagramsPerPass; ++n) {
+        if (!netvane::DropForeignDatagrams(fd, restriction))
+            return;
         sock->OnReceive(0);
         if (!notifier || !notifier->isEnabled() || platform::EventSignalCount() != signalsBefore)
-            return;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
             return;
     }
 }
 
 class RealBackend : public SocketBackend {
 public:
-    RealBackend(CAsyncSocket* owner, int fd, bool notifyRead) : SocketBackend(owner), m_fd(fd) {
+    RealBackend(CAsyncSocket* owner, int fd, bool notifyRead)
+        : SocketBackend(owner),
+          m_fd(fd),
+          m_restriction(std::make_shared<netvane::InterfaceRestriction>()) {
         if (notifyRead && QCoreApplication::instance()) {
             // Parented to the application so that a notifier whose deletion is still pending
             // when the program ends is freed with it.
@@ -51,10 +55,12 @@ public:
                                              QCoreApplication::instance());
             CAsyncSocket* sock = m_owner;
             QPointer<QSocketNotifier> notifier = m_notifier;
-            QObject::connect(m_notifier.data(), &QSocketNotifier::activated,
-                             [sock, notifier, fd](QSocketDescriptor, QSocketNotifier::Type) {
-                                 readQueued(sock, notifier, fd);
-                             });
+            std::shared_ptr<const netvane::InterfaceRestriction> restriction = m_restriction;
+            QObject::connect(
+                m_notifier.data(), &QSocketNotifier::activated,
+                [sock, notifier, fd, restriction](QSocketDescriptor, QSocketNotifier::Type) {
+                    readQueued(sock, notifier, fd, *restriction);
+                });
         }
     }
     ~RealBackend() override {
@@ -67,13 +73,10 @@ public:
         ::close(m_fd);
     }
 
+    // SO_BINDTODEVICE, or where the kernel refuses it, the outgoing interface chosen per socket
+    // and the arrival interface checked per datagram.
     bool bindToDevice(const char* name, int& err) override {
-        const socklen_t len = static_cast<socklen_t>(std::strlen(name));
-        if (setsockopt(m_fd, SOL_SOCKET, SO_BINDTODEVICE, name, len) != 0) {
-            err = errno;
-            return false;
-        }
-        return true;
+        return netvane::RestrictToInterface(m_fd, name, *m_restriction, err);
     }
     bool bind(std::uint32_t address, std::uint16_t port, int& err) override {
         sockaddr_in sa{};
@@ -96,27 +99,32 @@ public:
         return static_cast<int>(n);
     }
     int receiveFrom(void* buf, int len, sockaddr_in& from, int flags, int& err) override {
-        socklen_t fromLen = sizeof from;
-        // MSG_TRUNC makes the kernel report the datagram's real length, so that a datagram
-        // longer than the buffer is recognised (and dropped whole) instead of cut short.
-        const ssize_t n = ::recvfrom(m_fd, buf, static_cast<size_t>(len < 0 ? 0 : len),
-                                     flags | MSG_TRUNC | MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr*>(&from), &fromLen);
-        if (n < 0) {
-            err = errno;
-            return SOCKET_ERROR;
+        // The kernel reports a datagram's real length, so that one longer than the buffer is
+        // recognised (and dropped whole) instead of cut short.
+        for (;;) {
+            unsigned arrival = 0;
+            const int n =
+                netvane::ReceiveDatagram(m_fd, buf, len, flags | MSG_DONTWAIT, from, arrival, err);
+            if (n < 0 && err != EMSGSIZE)
+                return SOCKET_ERROR;
+            if (m_restriction->Accepts(arrival))
+                return n < 0 ? SOCKET_ERROR : n;
         }
-        if (n > len) {
-            err = EMSGSIZE;
-            return SOCKET_ERROR;
-        }
-        return static_cast<int>(n);
     }
     bool setSockOpt(int level, int option, const void* value, int len, int& err) override {
         if (setsockopt(m_fd, level, option, value, static_cast<socklen_t>(len)) != 0) {
             err = errno;
             return false;
         }
+        return true;
+    }
+    bool getSockOpt(int level, int option, void* value, int& len, int& err) const override {
+        socklen_t size = static_cast<socklen_t>(len);
+        if (getsockopt(m_fd, level, option, value, &size) != 0) {
+            err = errno;
+            return false;
+        }
+        len = static_cast<int>(size);
         return true;
     }
     bool getSockName(sockaddr_in& name) const override {
@@ -126,6 +134,7 @@ public:
 
 private:
     int m_fd;
+    std::shared_ptr<netvane::InterfaceRestriction> m_restriction;
     QPointer<QSocketNotifier> m_notifier;
 };
 
@@ -264,6 +273,12 @@ BOOL CAsyncSocket::SetSockOpt(int option, const void* value, int valueLen, int l
     if (!m_backend)
         return FALSE;
     return m_backend->setSockOpt(level, option, value, valueLen, m_lastError) ? TRUE : FALSE;
+}
+
+BOOL CAsyncSocket::GetSockOpt(int option, void* value, int* valueLen, int level) {
+    if (!m_backend || !valueLen)
+        return FALSE;
+    return m_backend->getSockOpt(level, option, value, *valueLen, m_lastError) ? TRUE : FALSE;
 }
 
 BOOL CAsyncSocket::GetSockName(std::string& address, UINT& port) const {

@@ -28,7 +28,8 @@ public:
                 const char* address = nullptr);
     // Creates an AF_INET socket of `type` and asks for read notifications.
     BOOL Socket(int type = SOCK_DGRAM, long events = FD_READ | FD_WRITE);
-    // Restricts the socket to one network interface (must come before Bind).
+    // Keeps the socket to one network interface (must come before Bind): it sends out of that
+    // interface and receives only what arrived on it, on every kernel (see net/InterfaceSocket.h).
     BOOL BindToDevice(const char* interfaceName);
     // Binds to a dotted IPv4 address (nullptr or "" = any) and a port (0 = system's choice).
     BOOL Bind(UINT port, const char* address);
@@ -41,6 +42,8 @@ public:
     // datagram was longer than `len` (it is then discarded whole).
     int ReceiveFrom(void* buf, int len, std::string& address, UINT& port, int flags = 0);
     BOOL SetSockOpt(int option, const void* value, int valueLen, int level = SOL_SOCKET);
+    // `*valueLen` is the room in `value` and becomes the length of the answer.
+    BOOL GetSockOpt(int option, void* value, int* valueLen, int level = SOL_SOCKET);
     BOOL GetSockName(std::string& address, UINT& port) const;
     int GetLastError() const { return m_lastError; }
 

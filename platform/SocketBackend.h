@@ -4,6 +4,8 @@
 
 #include <netinet/in.h>
 
+#include <cerrno>
+
 #include <cstdint>
 #include <memory>
 
@@ -24,6 +26,12 @@ public:
     virtual int receiveFrom(void* buf, int len, sockaddr_in& from, int flags, int& err) = 0;
     virtual bool setSockOpt(int level, int option, const void* value, int len, int& err) = 0;
     virtual bool getSockName(sockaddr_in& name) const = 0;
+    // `len` is the room in `value`, then the answer's length. Not every back-end has options.
+    virtual bool getSockOpt(int /*level*/, int /*option*/, void* /*value*/, int& /*len*/,
+                            int& err) const {
+        err = ENOPROTOOPT;
+        return false;
+    }
 
 protected:
     CAsyncSocket* m_owner;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures of the main dialog with simulated devices at 100, 150 and 200 % scaling, for
-# docs/ and the README. Each run also checks the layout (no clipped captions, no overlaps).
+# docs/. Each run also checks the layout (no clipped captions, no overlaps).
 # Usage: scripts/screenshots.sh [build dir]   (default: build)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,5 +14,4 @@ for pair in 100:1 150:1.5 200:2; do
     "$BUILD/bin/desktop_tests" --gtest_filter=Scaling.MainDialog* >/dev/null
   echo "docs/netvane-$percent.png"
 done
-cp "$ROOT/docs/netvane-100.png" "$ROOT/docs/netvane.png"
-echo "docs/netvane.png"
+# docs/netvane.png, the README's picture, comes from the demo network: scripts/demo-screenshot.sh.

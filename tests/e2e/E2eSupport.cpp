@@ -1,4 +1,5 @@
 #include "tests/e2e/E2eSupport.h"
+#include "tests/support/RefuseBindToDevice.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,17 +24,23 @@ pid_t spawnShell(const std::string& command, int* stdoutFd) {
     int fds[2] = {-1, -1};
     if (stdoutFd != nullptr && pipe(fds) != 0)
         return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        if (stdoutFd != nullptr) {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
+    const std::string shellCommand = "exec " + command;
+    // The child is made, and runs up to its exec, on the thread that StartChildUnfiltered picks:
+    // the simulator binds to its interface even when the tool's own code may not.
+    const pid_t pid = StartChildUnfiltered([&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            setpgid(0, 0);
+            if (stdoutFd != nullptr) {
+                dup2(fds[1], STDOUT_FILENO);
+                close(fds[0]);
+                close(fds[1]);
+            }
+            execl("/bin/sh", "sh", "-c", shellCommand.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
         }
-        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+        return static_cast<int>(child);
+    });
     if (stdoutFd != nullptr) {
         close(fds[1]);
         *stdoutFd = fds[0];

@@ -16,7 +16,7 @@ protected:
     }
 };
 
-TEST_F(HostTest, KernelReleaseDecidesTheOperatingSystemTest) {
+TEST_F(HostTest, EveryKernelThatAnswersPassesTheOperatingSystemTest) {
     struct Case {
         const char* name;
         bool queryOk;
@@ -24,17 +24,17 @@ TEST_F(HostTest, KernelReleaseDecidesTheOperatingSystemTest) {
         BOOL expected;
     };
     const Case cases[] = {
-        {"5.6 cannot bind to a device unprivileged", true, "5.6.0", FALSE},
-        {"5.7 can", true, "5.7.0", TRUE},
-        {"later minor", true, "5.15.0-91-generic", TRUE},
+        {"long-term enterprise 4.18", true, "4.18.0-553.el8_10.x86_64", TRUE},
+        {"4.19", true, "4.19", TRUE},
+        {"5.4", true, "5.4.0-182-generic", TRUE},
+        {"5.6", true, "5.6.0", TRUE},
+        {"5.7", true, "5.7.0", TRUE},
         {"distribution suffix", true, "6.1.0-13-amd64", TRUE},
-        {"later major, minor below 7", true, "6.0", TRUE},
-        {"older major, larger minor", true, "4.19", FALSE},
-        {"old two-digit minor", true, "3.10.0-1160.el7.x86_64", FALSE},
+        {"old two-digit minor", true, "3.10.0-1160.el7.x86_64", TRUE},
+        {"a text that is no version", true, "linux-6.1", TRUE},
+        {"empty text", true, "", TRUE},
         {"query failed", false, "6.1.0", FALSE},
-        {"empty text", true, "", FALSE},
-        {"no minor", true, "6", FALSE},
-        {"not a number", true, "linux-6.1", FALSE},
+        {"query failed on an old release", false, "4.18.0", FALSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,12 +49,16 @@ TEST_F(HostTest, KernelReleaseDecidesTheOperatingSystemTest) {
 TEST_F(HostTest, OperatingSystemIsQueriedOnEveryCall) {
     int queries = 0;
     SetOsReleaseSource([&queries](std::string& release) {
-        release = ++queries == 1 ? "6.1.0" : "5.4.0";
-        return true;
+        release = "6.1.0";
+        return ++queries == 1;
     });
     EXPECT_EQ(IsXPOrLater(), TRUE);
     EXPECT_EQ(IsXPOrLater(), FALSE);
     EXPECT_EQ(queries, 2);
+}
+
+TEST_F(HostTest, TheRunningKernelPasses) {
+    EXPECT_EQ(IsXPOrLater(), TRUE);
 }
 
 TEST_F(HostTest, Ipv6ProbeOverride) {
