@@ -410,6 +410,23 @@ token = invalid
 TEST_F(Cli, SlipsAreNotSentUnlessForced) {
     SimProcess sim(net, kThreeKinds);
     ASSERT_TRUE(sim.Started());
+    // Before any device has moved: a plan that gives one address to two devices.
+    const std::string path = "/tmp/nvcli-slip-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
+                           "02:00:00:00:00:01,static,10.42.0.70,255.255.255.0,,,,,,\n"
+                           "02:00:00:00:00:02,static,10.42.0.70,255.255.255.0,,,,,,\n";
+    {
+        Capture capture(net.LocalInterface());
+        const CliResult r = RunCli("apply " + path + If());
+        std::remove(path.c_str());
+        EXPECT_EQ(2, r.Code);
+        EXPECT_EQ(
+            path + ":3: line 2 gives the same IPv4 address to another device (--force sends it " +
+                "anyway)\n",
+            r.Err);
+        EXPECT_EQ(0, capture.Count(kConfigFilter));
+    }
+
     struct Case {
         const char* name;
         std::string args;
@@ -433,17 +450,4 @@ TEST_F(Cli, SlipsAreNotSentUnlessForced) {
         EXPECT_EQ(c.err, r.Err.substr(0, r.Err.find('\n') + 1));
         EXPECT_EQ(c.configDatagrams, capture.Count(kConfigFilter));
     }
-
-    const std::string path = "/tmp/nvcli-slip-" + std::to_string(getpid()) + ".csv";
-    std::ofstream(path) << "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
-                           "02:00:00:00:00:01,static,10.42.0.70,255.255.255.0,,,,,,\n"
-                           "02:00:00:00:00:02,static,10.42.0.70,255.255.255.0,,,,,,\n";
-    Capture capture(net.LocalInterface());
-    const CliResult r = RunCli("apply " + path + If());
-    std::remove(path.c_str());
-    EXPECT_EQ(2, r.Code);
-    EXPECT_EQ(path + ":3: line 2 gives the same IPv4 address to another device (--force sends it " +
-                  "anyway)\n",
-              r.Err);
-    EXPECT_EQ(0, capture.Count(kConfigFilter));
 }
