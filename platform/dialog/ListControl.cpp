@@ -103,3 +103,28 @@ void CDialog::ListInvalidate(int id, BOOL) {
     if (ListView* list = listOf(*m_impl, id))
         list->viewport()->update();
 }
+
+void CDialog::ListSetSortArrow(int id, int column, int arrow) {
+    ListView* list = listOf(*m_impl, id);
+    if (!list || column < 0 || column >= list->listModel()->columnCount())
+        return;
+    QHeaderView* header = list->header();
+    if (arrow == HDF_SORTUP || arrow == HDF_SORTDOWN) {
+        header->setSortIndicator(column,
+                                 arrow == HDF_SORTUP ? Qt::AscendingOrder : Qt::DescendingOrder);
+        header->setSortIndicatorShown(true);
+    } else if (header->sortIndicatorSection() == column) {
+        header->setSortIndicatorShown(false);
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+}
+
+int CDialog::ListGetSortArrow(int id, int column) const {
+    ListView* list = listOf(*m_impl, id);
+    if (!list)
+        return 0;
+    const QHeaderView* header = list->header();
+    if (!header->isSortIndicatorShown() || header->sortIndicatorSection() != column)
+        return 0;
+    return header->sortIndicatorOrder() == Qt::AscendingOrder ? HDF_SORTUP : HDF_SORTDOWN;
+}

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/App.h"
+#include "platform/Shell.h"
 #include "res/Resources.h"
 #include "tests/support/NetNs.h"
 
@@ -11,6 +13,10 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::ApplicationScope app(argc, argv);
     res::RegisterResources();
+    // Settings of the test run's own, never the user's: a fresh file per run.
+    char dir[] = "/tmp/netvane-settings-XXXXXX";
+    if (mkdtemp(dir) != nullptr)
+        platform::SetProfileFile(std::string(dir) + "/netvane.conf");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
