@@ -47,9 +47,9 @@ constexpr char kAddress[] = "address";
 void CNetvaneDlg::OnNMRClickDeviceList(NMHDR* pNMHDR, LRESULT* pResult) {
     const auto* pItem = static_cast<NMITEMACTIVATE*>(pNMHDR);
     *pResult = 0;
-    // A right click on a row selects it first (LVN_ITEMCHANGED); the menu key acts on the
-    // record the panel shows.
-    const int row = pItem->iItem != -1 ? pItem->iItem : m_nSelected;
+    // A right click on a row selects it first (LVN_ITEMCHANGED); below the last row there is no
+    // device. The menu key acts on the record the panel shows.
+    const int row = pItem->byKeyboard ? m_nSelected : pItem->iItem;
     if (row < 0 || row >= m_nDeviceCount)
         return;
     m_nMenuRow = row;

@@ -83,8 +83,10 @@ struct POINT {
 struct NMITEMACTIVATE : NMHDR {  // NM_CLICK, NM_RCLICK
     int iItem = -1;
     int iSubItem = 0;
-    POINT
-        ptAction;  // NM_RCLICK: where, in screen coordinates (the keyboard's menu key: at the row)
+    // NM_RCLICK: where, in screen coordinates, and whether the menu key (or Shift+F10) sent it
+    // rather than the mouse.
+    POINT ptAction;
+    BOOL byKeyboard = FALSE;
 };
 // LVN_GETINFOTIP: the list asks for a cell's tooltip, which is also the accessible description
 // of the cell. `text` comes filled with the cell's whole text when the column shows it cut

@@ -280,6 +280,7 @@ void ListView::contextMenuEvent(QContextMenuEvent* event) {
         nm.iSubItem = index.isValid() ? index.column() : 0;
     } else {
         // The menu key: the dialog decides the row; the menu opens below the focused row.
+        nm.byKeyboard = TRUE;
         const QModelIndex current = currentIndex();
         if (current.isValid())
             at = viewport()->mapToGlobal(visualRect(current).bottomLeft());

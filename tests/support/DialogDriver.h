@@ -25,8 +25,38 @@ bool TypeAddress(CDialog& dlg, int id, const std::string& f0, const std::string&
 // clicks below the last row.
 bool ClickListRow(CDialog& dlg, int id, int row);
 bool ClickListHeader(CDialog& dlg, int id, int column);
-// Picks a system-menu command as the user would.
+// Sends a system-menu command as the window manager's window menu does.
 void SystemMenuCommand(CDialog& dlg, UINT command);
+// A right click on a row of a list view (the press selects, the context-menu event follows);
+// row -1 clicks below the last row. False when the list is disabled or the row is not there.
+bool RightClickListRow(CDialog& dlg, int id, int row);
+// Presses a key with modifiers in a control ("Ctrl+C", "Menu").
+bool PressKeyIn(CDialog& dlg, int id, const std::string& key);
+// The texts of the pop-up menu that is open ("" for a separator); empty when none is.
+std::vector<std::string> OpenPopupMenu();
+// Clicks the open pop-up menu's item with this text; false when there is none.
+bool ChoosePopupMenuItem(const std::string& text);
+// Closes an open pop-up menu with Escape.
+void ClosePopupMenu();
+// The clipboard's text.
+std::string ClipboardText();
+void SetClipboardTextForTest(const std::string& text);
+// While installed, web addresses the program opens through the desktop are recorded here
+// instead of being opened. nullptr restores the desktop's handler.
+void CaptureOpenedUrls(std::vector<std::string>* urls);
+// The tooltip a list cell shows when the mouse rests on it ("" when none).
+std::string ListCellToolTip(CDialog& dlg, int id, int row, int column);
+// A list cell's accessible description, as assistive tools read it.
+std::string ListCellDescription(CDialog& dlg, int id, int row, int column);
+// The pixels of a list cell as the list paints it now, as COLORREF values, row by row.
+std::vector<COLORREF> ListCellPixels(CDialog& dlg, int id, int row, int column);
+// Resizes the dialog's window as the window manager would (the minimum size holds); returns the
+// size it has then.
+void ResizeDialog(CDialog& dlg, int width, int height, int* newWidth, int* newHeight);
+// Palettes of the desktop: the style's light standard palette, or a dark one. Dialogs follow at
+// once.
+void UseLightPalette();
+void UseDarkPalette();
 // Runs `fn` on the UI thread after `ms` milliseconds of real time (while a run pumps messages).
 void RunAfter(int ms, std::function<void()> fn);
 // True once EndDialog has been called on a dialog (modeless ones included), with its result.
