@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/AboutDlg.h"
 #include "app/NetvaneDlg.h"
 #include "res/Resources.h"
 #include "tests/desktop/DesktopLan.h"
@@ -35,6 +36,21 @@ TEST(Scaling, AboutBoxKeepsItsTemplateAndShowsEveryCaption) {
     CDialog about(100);
     ASSERT_TRUE(about.CreateModeless(TRUE));
     ExpectTemplateLayout(about, 100);
+}
+
+// With the version table's texts in place of the keys the template was laid out for.
+TEST(Scaling, AboutBoxShowsItsWholeVersionTexts) {
+    CAboutDlg about;
+    ASSERT_TRUE(about.CreateModeless(TRUE));
+    for (int id = 400; id <= 404; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(platform::testing::ShowsWholeText(about, id))
+            << '"' << about.GetDlgItemText(id) << '"';
+    }
+    EXPECT_EQ("Netvane network device configuration tool", about.GetDlgItemText(401));
+    const char* out = std::getenv("NETVANE_ABOUT_SCREENSHOT");
+    const std::string path = out ? out : ::testing::TempDir() + "netvane-about.png";
+    EXPECT_TRUE(platform::testing::SaveScreenshot(about, path));
 }
 
 }  // namespace

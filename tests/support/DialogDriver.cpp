@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
@@ -391,6 +392,19 @@ void ResizeDialog(CDialog& dlg, int width, int height, int* newWidth, int* newHe
         *newWidth = d->m_window->width();
     if (newHeight)
         *newHeight = d->m_window->height();
+}
+
+bool ShowsWholeText(CDialog& dlg, int id) {
+    DialogImpl* d = dlg.impl();
+    Control* c = d ? d->Find(id) : nullptr;
+    auto* label = c ? qobject_cast<QLabel*>(c->widget) : nullptr;
+    if (!label)
+        return false;
+    const QRect room = label->contentsRect();
+    if (label->wordWrap())
+        return label->heightForWidth(room.width()) <= room.height();
+    const QFontMetrics fm(label->font());
+    return fm.horizontalAdvance(label->text()) <= room.width() && fm.height() <= room.height() + 1;
 }
 
 void UseLightPalette() {

@@ -53,6 +53,9 @@ std::vector<COLORREF> ListCellPixels(CDialog& dlg, int id, int row, int column);
 // Resizes the dialog's window as the window manager would (the minimum size holds); returns the
 // size it has then.
 void ResizeDialog(CDialog& dlg, int width, int height, int* newWidth, int* newHeight);
+// Whether a static text shows its whole text: on one line within its width, or wrapped within
+// its height.
+bool ShowsWholeText(CDialog& dlg, int id);
 // Palettes of the desktop: the style's light standard palette, or a dark one. Dialogs follow at
 // once.
 void UseLightPalette();
