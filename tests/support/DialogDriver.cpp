@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBrush>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -205,6 +206,23 @@ bool ClickListHeader(CDialog& dlg, int id, int column) {
         return false;
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
     sendClick(header->viewport(), QPoint(x, header->height() / 2));
+    return true;
+}
+
+bool SelectComboItem(CDialog& dlg, int id, int index) {
+    Control* c = usable(dlg, id);
+    if (!c || c->kind != CtrlKind::Combo)
+        return false;
+    auto* combo = static_cast<QComboBox*>(c->widget);
+    if (index < 0 || index >= combo->count())
+        return false;
+    combo->setFocus(Qt::OtherFocusReason);
+    while (combo->currentIndex() != index) {
+        const int before = combo->currentIndex();
+        QTest::keyClick(combo, before < index ? Qt::Key_Down : Qt::Key_Up);
+        if (combo->currentIndex() == before)
+            return false;
+    }
     return true;
 }
 

@@ -27,6 +27,9 @@ bool ClickListRow(CDialog& dlg, int id, int row);
 bool ClickListHeader(CDialog& dlg, int id, int column);
 // Sends a system-menu command as the window manager's window menu does.
 void SystemMenuCommand(CDialog& dlg, UINT command);
+// Picks an item of a closed drop-down list with the arrow keys, as a user does (each step
+// notifies CBN_SELCHANGE).
+bool SelectComboItem(CDialog& dlg, int id, int index);
 // A right click on a row of a list view (the press selects, the context-menu event follows);
 // row -1 clicks below the last row. False when the list is disabled or the row is not there.
 bool RightClickListRow(CDialog& dlg, int id, int row);
