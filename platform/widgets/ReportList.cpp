@@ -223,21 +223,26 @@ QPalette::ColorGroup ListView::colourGroup() const {
     return isEnabled() ? QPalette::Active : QPalette::Disabled;
 }
 
-std::pair<QColor, QColor> ListView::paintColours(int row, QPalette::ColorGroup group) {
+std::pair<QColor, QColor> ListView::answeredColours(int row, QPalette::ColorGroup group) {
     const RowColours c = rowColours(row);
     const QColor back =
         c.back == CLR_DEFAULT ? palette().color(group, QPalette::Base) : ToQColor(c.back);
     const QColor text =
         c.text == CLR_DEFAULT ? palette().color(group, QPalette::Text) : ToQColor(c.text);
-    return {back, ReadableText(text, back)};
+    return {back, text};
 }
 
 QColor ListView::backgroundOf(int row) {
-    return paintColours(row, colourGroup()).first;
+    return answeredColours(row, colourGroup()).first;
 }
 
 QColor ListView::textOf(int row) {
-    return paintColours(row, colourGroup()).second;
+    return answeredColours(row, colourGroup()).second;
+}
+
+QColor ListView::paintedTextOf(int row) {
+    const auto [back, text] = answeredColours(row, colourGroup());
+    return ReadableText(text, back);
 }
 
 bool ListView::isCutShort(int row, int column) const {
@@ -339,7 +344,8 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
     const QPalette::ColorGroup group =
         (opt.state & QStyle::State_Enabled) ? QPalette::Active : QPalette::Disabled;
-    const auto [back, text] = m_view->paintColours(index.row(), group);
+    const auto [back, answered] = m_view->answeredColours(index.row(), group);
+    const QColor text = ReadableText(answered, back);
     painter->fillRect(opt.rect, back);
     // The text colour is always set: the palette's own may be unreadable on the row's colour.
     for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -59,10 +59,13 @@ public:
     // Colours the dialog answers for `row`: within a paint once per row of one custom-draw
     // cycle; outside a paint from a cycle of its own. CLR_DEFAULT where it leaves the default.
     RowColours rowColours(int row);
-    // The colours a row is painted in: defaults resolved from the palette of the list's state
-    // (enabled or disabled), and the text made readable on the background (see ReadableText).
+    // The colours the dialog answers for a row, defaults resolved from the palette of the
+    // list's state (enabled or disabled); the model's colour roles.
     QColor backgroundOf(int row);
     QColor textOf(int row);
+    // The text colour a row is painted in: textOf made readable on the background (see
+    // ReadableText), since the palette's own text may be unreadable on the row's colour.
+    QColor paintedTextOf(int row);
     // The cell's tooltip: its whole text when the column shows it cut short, then what the dialog
     // adds (LVN_GETINFOTIP). `describe` asks for the dialog's part alone (the accessible
     // description).
@@ -85,8 +88,8 @@ protected:
 private:
     friend class RowDelegate;
     QPalette::ColorGroup colourGroup() const;
-    // Background and text of `row` for the colour group `group`.
-    std::pair<QColor, QColor> paintColours(int row, QPalette::ColorGroup group);
+    // Background and text of `row` for the colour group `group`, as the dialog answers them.
+    std::pair<QColor, QColor> answeredColours(int row, QPalette::ColorGroup group);
 
     int m_id;
     Notify m_notify;

@@ -111,7 +111,7 @@ TEST_F(DeviceRows, TextKeepsItsContrastOnEveryRowColourInBothPalettesEnabledOrNo
         for (const auto& [state, row] : rows) {
             SCOPED_TRACE(state);
             const COLORREF back = pt::ListRowBackground(dlg, kList, row);
-            const COLORREF text = pt::ListRowText(dlg, kList, row);
+            const COLORREF text = pt::ListRowPaintedText(dlg, kList, row);
             EXPECT_GE(Contrast(text, back), 4.5) << std::hex << text << " on " << back;
             // What is painted: the cell's background is the row colour, and the text's own
             // pixels stand out from it as much.

@@ -564,6 +564,13 @@ COLORREF ListRowText(CDialog& dlg, int id, int row) {
     return rowColours(dlg, id, row, &back, &text) ? text : CLR_DEFAULT;
 }
 
+COLORREF ListRowPaintedText(CDialog& dlg, int id, int row) {
+    ListView* list = listFor(dlg, id);
+    if (!list || row < 0 || row >= list->listModel()->rowCount())
+        return CLR_DEFAULT;
+    return ToColorRef(list->paintedTextOf(row));
+}
+
 void SetModalHandler(std::function<int(CDialog&)> handler) {
     SetModalHook(std::move(handler));
 }

@@ -95,6 +95,9 @@ std::vector<int> TabOrder(CDialog& dlg);
 // resolved), as COLORREF; CLR_DEFAULT for a row that does not exist.
 COLORREF ListRowBackground(CDialog& dlg, int id, int row);
 COLORREF ListRowText(CDialog& dlg, int id, int row);
+// The text colour the row is painted in: the dialog's, or one readable on the row's background
+// where the dialog's (or the palette's) is not.
+COLORREF ListRowPaintedText(CDialog& dlg, int id, int row);
 // While installed, CDialog::DoModal builds the dialog, runs OnInitDialog, shows it (offscreen)
 // and calls the handler instead of running a modal loop; the handler's return value is the
 // result. nullptr restores real modal loops.
