@@ -109,9 +109,11 @@ void CDialog::ListSetSortArrow(int id, int column, int arrow) {
     if (!list || column < 0 || column >= list->listModel()->columnCount())
         return;
     QHeaderView* header = list->header();
+    // HDF_SORTUP is an arrow that points up, as list headers show an ascending sort. The header
+    // view draws its ascending order as an arrow that points down, so the orders are swapped.
     if (arrow == HDF_SORTUP || arrow == HDF_SORTDOWN) {
         header->setSortIndicator(column,
-                                 arrow == HDF_SORTUP ? Qt::AscendingOrder : Qt::DescendingOrder);
+                                 arrow == HDF_SORTUP ? Qt::DescendingOrder : Qt::AscendingOrder);
         header->setSortIndicatorShown(true);
     } else if (header->sortIndicatorSection() == column) {
         header->setSortIndicatorShown(false);
@@ -126,5 +128,5 @@ int CDialog::ListGetSortArrow(int id, int column) const {
     const QHeaderView* header = list->header();
     if (!header->isSortIndicatorShown() || header->sortIndicatorSection() != column)
         return 0;
-    return header->sortIndicatorOrder() == Qt::AscendingOrder ? HDF_SORTUP : HDF_SORTDOWN;
+    return header->sortIndicatorOrder() == Qt::DescendingOrder ? HDF_SORTUP : HDF_SORTDOWN;
 }

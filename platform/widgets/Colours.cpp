@@ -28,7 +28,7 @@ double ContrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor ReadableText(const QColor& text, const QColor& back) {
+QColor ReadableText(const QColor& text, const QColor& back, bool dimmed) {
     const QColor opaque(text.red(), text.green(), text.blue());
     if (ContrastRatio(opaque, back) >= kMinimumContrast)
         return opaque;
@@ -36,6 +36,8 @@ QColor ReadableText(const QColor& text, const QColor& back) {
     const QColor target = ContrastRatio(Qt::black, back) >= ContrastRatio(Qt::white, back)
                               ? QColor(Qt::black)
                               : QColor(Qt::white);
+    if (!dimmed)
+        return target;
     // The contrast grows monotonically once the text is on the target's side of the
     // background; find the smallest step that is enough.
     double lo = 0.0, hi = 1.0;

@@ -23,9 +23,9 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // The least contrast text keeps against its background.
 constexpr double kMinimumContrast = 4.5;
 
-// `text` when it reaches kMinimumContrast on `back`; otherwise `text` moved towards black or
-// white (whichever the background contrasts with more) just far enough, so a dimmed text stays
-// dimmer than a normal one but readable.
-QColor ReadableText(const QColor& text, const QColor& back);
+// `text` when it reaches kMinimumContrast on `back`; otherwise black or white, whichever the
+// background contrasts with more. A `dimmed` text (a disabled list) is moved towards that colour
+// only just far enough, so it stays dimmer than a normal one but readable.
+QColor ReadableText(const QColor& text, const QColor& back, bool dimmed = false);
 
 }  // namespace platform

@@ -242,7 +242,7 @@ QColor ListView::textOf(int row) {
 
 QColor ListView::paintedTextOf(int row) {
     const auto [back, text] = answeredColours(row, colourGroup());
-    return ReadableText(text, back);
+    return ReadableText(text, back, colourGroup() == QPalette::Disabled);
 }
 
 bool ListView::isCutShort(int row, int column) const {
@@ -345,7 +345,7 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QPalette::ColorGroup group =
         (opt.state & QStyle::State_Enabled) ? QPalette::Active : QPalette::Disabled;
     const auto [back, answered] = m_view->answeredColours(index.row(), group);
-    const QColor text = ReadableText(answered, back);
+    const QColor text = ReadableText(answered, back, group == QPalette::Disabled);
     painter->fillRect(opt.rect, back);
     // The text colour is always set: the palette's own may be unreadable on the row's colour.
     for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -20,16 +20,33 @@ using namespace netvane::testing;
 namespace {
 
 TEST(Scaling, MainDialogKeepsItsTemplateAndShowsEveryCaption) {
+    // NETVANE_PALETTE=dark pictures the dialog in a dark desktop palette.
+    const char* palette = std::getenv("NETVANE_PALETTE");
+    if (palette && std::string(palette) == "dark")
+        platform::testing::UseDarkPalette();
     VirtualLan lan;
     AddDesktopDevices(lan);
     CNetvaneDlg dlg;
     ASSERT_TRUE(dlg.CreateModeless(TRUE));
     ASSERT_EQ(kDesktopDeviceCount, dlg.m_nDeviceCount);
     ExpectTemplateLayout(dlg, 102);
+    // The picture shows every row colour and the sort arrow: sorted by IP address, one device
+    // configured, one that refused.
+    ASSERT_TRUE(platform::testing::ClickListHeader(dlg, 1127, 3));
+    ASSERT_EQ(HDF_SORTUP, dlg.ListGetSortArrow(1127, 3));
+    for (int i = 0; i < dlg.m_nDeviceCount; ++i) {
+        const std::string name = dlg.ListGetItemText(1127, i, 0);
+        if (name == "Roof sensor")
+            dlg.m_Devices[i].Status = STATUS_CONFIGURED;
+        if (name == "Refuses changes")
+            dlg.m_Devices[i].Status = STATUS_FAILED;
+    }
+    dlg.ListInvalidate(1127, TRUE);
 
     const char* out = std::getenv("NETVANE_SCREENSHOT");
     const std::string path = out ? out : ::testing::TempDir() + "netvane.png";
     EXPECT_TRUE(platform::testing::SaveScreenshot(dlg, path));
+    platform::testing::UseLightPalette();
 }
 
 TEST(Scaling, AboutBoxKeepsItsTemplateAndShowsEveryCaption) {

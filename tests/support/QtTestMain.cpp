@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,5 +21,8 @@ int main(int argc, char** argv) {
     if (mkdtemp(dir) != nullptr)
         platform::SetProfileFile(std::string(dir) + "/netvane.conf");
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::remove((std::string(dir) + "/netvane.conf").c_str());
+    rmdir(dir);
+    return result;
 }
