@@ -92,6 +92,22 @@ public:
     void OnBnClickedIpv6DnsManual();
     void OnEnChangePrefixLength();
 
+    // Around the device list and the adapter box (app/DeviceActions.cpp): the row menu and its
+    // commands, Ctrl+C, row tooltips, the sort arrow, the adapter chosen last.
+    void OnNMRClickDeviceList(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnLvnGetInfoTipDeviceList(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnCopyIpAddress();
+    void OnCopyMacAddress();
+    void OnCopyRow();
+    void OnOpenWebPage();
+    void OnEditCopy();
+    void ShowSortArrow(int nColumn);
+    void ClearSortArrow();
+    void SelectRememberedAdapter();
+    void RememberAdapter();
+    void UpdateAdapterToolTip();
+    std::string RowText(int nRow) const;  // the row's four texts, tab-separated
+
     // Members, in the order the dialog has always kept them.
     COLUMN_INFO m_Columns[4];
     netvane::CNetvaneSocket m_Socket;
@@ -134,4 +150,5 @@ private:
 
     netvane::ui::CDeviceList m_List;      // the list control over m_Table
     netvane::ui::CSettingsPanel m_Panel;  // the panel's controls over m_Table
+    int m_nMenuRow = -1;                  // the row the row menu was opened on
 };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "net/Host.h"
@@ -71,11 +72,18 @@ AdapterEnumResult systemAdapters(std::vector<AdapterRecord>& out) {
                 const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
                 const std::size_t n = std::min<std::size_t>(ll->sll_halen, sizeof rec.mac);
                 std::memcpy(rec.mac, ll->sll_addr, n);
-            } else if (a->ifa_addr->sa_family == AF_INET && rec.ipText.empty()) {
+            } else if (a->ifa_addr->sa_family == AF_INET) {
                 const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
                 char text[INET_ADDRSTRLEN] = {};
                 if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr) {
-                    rec.ipText = text;
+                    if (rec.ipText.empty())
+                        rec.ipText = text;
+                    int prefix = 0;
+                    if (a->ifa_netmask != nullptr) {
+                        const auto* m = reinterpret_cast<const sockaddr_in*>(a->ifa_netmask);
+                        prefix = __builtin_popcount(m->sin_addr.s_addr);
+                    }
+                    rec.ipv4.push_back(std::string(text) + "/" + std::to_string(prefix));
                 }
             }
         }
@@ -177,6 +185,27 @@ std::string InterfaceForAddress(const std::string& ipText) {
             return a.name;
     }
     return "";
+}
+
+}  // namespace netvane
+
+namespace netvane {
+
+AdapterDetails AdapterDetailsForAddress(const std::string& ipText) {
+    AdapterDetails details;
+    if (ipText.empty())
+        return details;
+    std::vector<AdapterRecord> adapters;
+    if (EnumerateAdapters(adapters) != AdapterEnumResult::Ok)
+        return details;
+    for (const AdapterRecord& a : adapters) {
+        if (a.ipText != ipText)
+            continue;
+        details.name = a.name;
+        details.addresses = a.ipv4.empty() ? std::vector<std::string>{a.ipText} : a.ipv4;
+        break;
+    }
+    return details;
 }
 
 }  // namespace netvane

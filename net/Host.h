@@ -30,9 +30,10 @@ extern int g_nAdapterCount;
 
 // One interface as the host reports it, in interface-index order.
 struct AdapterRecord {
-    std::string name;          // interface name, e.g. "eth0"
-    std::uint8_t mac[6] = {};  // first six bytes of the hardware address (zero when none)
-    std::string ipText;        // first IPv4 address as dotted text, "" when none
+    std::string name;               // interface name, e.g. "eth0"
+    std::uint8_t mac[6] = {};       // first six bytes of the hardware address (zero when none)
+    std::string ipText;             // first IPv4 address as dotted text, "" when none
+    std::vector<std::string> ipv4;  // every IPv4 address with its prefix ("10.42.0.1/24")
 };
 
 enum class AdapterEnumResult { Ok, Failed, OutOfMemory };
@@ -55,5 +56,13 @@ std::vector<AdapterRecord> ListedAdapters();
 
 // Name of the interface whose first IPv4 address is `ipText` ("" when none has it).
 std::string InterfaceForAddress(const std::string& ipText);
+
+// The interface whose first IPv4 address is `ipText`: its name and every IPv4 address it has
+// (with prefix; the first address alone when the source gives no list). Empty when none.
+struct AdapterDetails {
+    std::string name;
+    std::vector<std::string> addresses;
+};
+AdapterDetails AdapterDetailsForAddress(const std::string& ipText);
 
 }  // namespace netvane

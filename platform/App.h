@@ -34,8 +34,17 @@ namespace platform {
 void SetSocketInitCheck(std::function<bool()> check);
 
 // Creates the toolkit's application object for argc/argv, runs AfxGetApp()->InitInstance()
-// and returns the process exit code.
+// and returns the process exit code. Before any of that, the command line: --help and
+// --version print to stdout and end the program with 0, an unknown option or an argument ends
+// it with 2 after a short message on stderr, and without a display to open it prints one line
+// and ends with 1 (instead of the toolkit's abort). Nothing is sent in those cases.
 int AppMain(int argc, char** argv);
+
+// The command-line step of AppMain: the exit code when the program ends here, -1 when it goes
+// on. Reports whether the toolkit's -platform option was given and the value of -display.
+int HandleCommandLine(int argc, char** argv, bool* explicitPlatform, std::string* display);
+// Whether a display can be opened (always true when the platform is chosen explicitly).
+bool DisplayAvailable(bool explicitPlatform, const std::string& displayOption);
 
 // Keeps a toolkit application alive for its scope, without running InitInstance (tests).
 class ApplicationScope {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -26,14 +27,20 @@ enum : UINT {
     WM_QUERYDRAGICON = 0x0037,
 };
 
-// WM_COMMAND notification codes.
+// WM_COMMAND notification codes. A menu command arrives as WM_COMMAND with code 0, like a
+// button's BN_CLICKED.
 enum : UINT { BN_CLICKED = 0, EN_CHANGE = 0x0300, CBN_SELCHANGE = 1 };
+
+// Standard commands: the copy key (Ctrl+C) in a report list view sends ID_EDIT_COPY.
+enum : int { ID_EDIT_COPY = 0xE122 };
 
 // WM_NOTIFY codes.
 enum : UINT {
     NM_CLICK = static_cast<UINT>(-2),
+    NM_RCLICK = static_cast<UINT>(-5),
     NM_CUSTOMDRAW = static_cast<UINT>(-12),
     LVN_ITEMCHANGED = static_cast<UINT>(-101),
+    LVN_GETINFOTIP = static_cast<UINT>(-158),
     HDN_ITEMCLICK = static_cast<UINT>(-322),
 };
 
@@ -42,6 +49,9 @@ enum : UINT { SC_CLOSE = 0xF060, SC_MINIMIZE = 0xF020, SC_RESTORE = 0xF120 };
 
 // List view item states.
 enum : UINT { LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2, LVIF_STATE = 0x8 };
+
+// Header item formats: the sort arrows.
+enum : int { HDF_SORTDOWN = 0x0200, HDF_SORTUP = 0x0400 };
 
 // Custom draw stages and answers.
 enum : DWORD {
@@ -66,7 +76,25 @@ struct NMLISTVIEW : NMHDR {  // LVN_ITEMCHANGED
     UINT uOldState = 0;
     UINT uChanged = 0;
 };
-struct NMITEMACTIVATE : NMHDR {  // NM_CLICK
+struct POINT {
+    int x = 0;
+    int y = 0;
+};
+struct NMITEMACTIVATE : NMHDR {  // NM_CLICK, NM_RCLICK
+    int iItem = -1;
+    int iSubItem = 0;
+    // NM_RCLICK: where, in screen coordinates, and whether the menu key (or Shift+F10) sent it
+    // rather than the mouse.
+    POINT ptAction;
+    BOOL byKeyboard = FALSE;
+};
+// LVN_GETINFOTIP: the list asks for a cell's tooltip, which is also the accessible description
+// of the cell. `text` comes filled with the cell's whole text when the column shows it cut
+// short (dwFlags 0), empty otherwise (dwFlags LVGIT_UNFOLDED); the dialog may append to it.
+enum : DWORD { LVGIT_UNFOLDED = 0x1 };
+struct NMLVGETINFOTIP : NMHDR {
+    DWORD dwFlags = 0;
+    std::string text;
     int iItem = -1;
     int iSubItem = 0;
 };
@@ -156,20 +184,38 @@ int GetScreenDpiY();
 
 // Menu flags.
 enum : UINT { MF_STRING = 0x0, MF_SEPARATOR = 0x800 };
+// TrackPopupMenu flags.
+enum : UINT { TPM_LEFTALIGN = 0x0, TPM_RIGHTBUTTON = 0x2 };
 
-// The system menu of a dialog: in our stand-in a pop-up menu that Alt+Space or a right click on
-// the dialog's background opens. It starts with the
-// standard "&Restore", "Mi&nimize", "&Close" commands.
+// A menu. Made with an owner it is that dialog's system menu: the commands the window manager's
+// own window menu and title bar send (WM_SYSCOMMAND), starting with the standard "&Restore",
+// "Mi&nimize", "&Close"; items appended to it are kept, but nothing in the window opens it (the
+// window manager draws its own). Made without one, after CreatePopupMenu, it is a pop-up menu
+// that TrackPopupMenu shows.
 class CMenu {
 public:
+    CMenu() : m_owner(nullptr) {}
     explicit CMenu(CDialog* owner) : m_owner(owner) {}
+    BOOL CreatePopupMenu();
     BOOL AppendMenu(UINT flags, UINT id = 0, const char* text = nullptr);
     int GetMenuItemCount() const;
     UINT GetMenuItemID(int pos) const;  // 0 for a separator
     std::string GetMenuString(int pos) const;
+    // Shows the pop-up menu at x, y (screen coordinates) and returns at once; the item the user
+    // picks reaches `wnd` as WM_COMMAND with code 0 and the item's number. FALSE when there is
+    // nothing to show.
+    BOOL TrackPopupMenu(UINT flags, int x, int y, CDialog* wnd);
+
+    struct Item {
+        UINT id;
+        std::string text;
+        bool separator;
+    };
 
 private:
     CDialog* m_owner;
+    bool m_popup = false;
+    std::vector<Item> m_items;  // a pop-up menu's items
 };
 
 // A control of a dialog, reached by number. Returned by CDialog::GetDlgItem.
@@ -262,11 +308,19 @@ public:
     void ListSetSelectionMark(int id, int row);
     int ListGetSelectedItem(int id) const;  // -1 when none
     void ListInvalidate(int id, BOOL erase);
+    // The sort arrow of a column header: HDF_SORTUP (ascending), HDF_SORTDOWN (descending) or 0
+    // (none). Setting one on a column clears it on the others.
+    void ListSetSortArrow(int id, int column, int arrow);
+    int ListGetSortArrow(int id, int column) const;
 
     // Progress bars.
     void ProgressSetRange(int id, int low, int high);
     void ProgressSetPos(int id, int pos);
     int ProgressGetPos(int id) const;
+
+    // Tooltip of a control ("" removes it).
+    void SetDlgItemToolTip(int id, const std::string& text);
+    std::string GetDlgItemToolTip(int id) const;
 
     // Window-level operations.
     CMenu* GetSystemMenu(BOOL revert);

@@ -14,4 +14,16 @@ for pair in 100:1 150:1.5 200:2; do
     "$BUILD/bin/desktop_tests" --gtest_filter=Scaling.MainDialog* >/dev/null
   echo "docs/netvane-$percent.png"
 done
+for pair in 100:1 200:2; do
+  percent=${pair%%:*}
+  factor=${pair##*:}
+  QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$factor NETVANE_PALETTE=dark \
+    NETVANE_SCREENSHOT="$ROOT/docs/netvane-dark-$percent.png" \
+    "$BUILD/bin/desktop_tests" --gtest_filter=Scaling.MainDialog* >/dev/null
+  echo "docs/netvane-dark-$percent.png"
+  QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$factor \
+    NETVANE_ABOUT_SCREENSHOT="$ROOT/docs/netvane-about-$percent.png" \
+    "$BUILD/bin/desktop_tests" --gtest_filter=Scaling.AboutBoxShows* >/dev/null
+  echo "docs/netvane-about-$percent.png"
+done
 # docs/netvane.png, the README's picture, comes from the demo network: scripts/demo-screenshot.sh.

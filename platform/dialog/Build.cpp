@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <algorithm>
 
 #include "platform/dialog/DialogImpl.h"
@@ -39,6 +38,10 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (t.style & DS_MINIMIZEBOX)
         flags |= Qt::WindowMinimizeButtonHint;
+    for (int i = 0; i < t.itemCount; ++i) {
+        if (t.items[i].kind == CtrlKind::ListView)
+            flags |= Qt::WindowMaximizeButtonHint;  // resizable (see ComputeAnchors)
+    }
     m_window = new DialogWindow(this, ownerWindow, flags);
     m_window->setWindowTitle(Qs(t.caption));
     m_window->setSizeGripEnabled(false);
@@ -67,6 +70,7 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
             case CtrlKind::ListView: {
                 auto* list = new ListView(
                     id, [this](NMHDR* header) { Notify(header); },
+                    [this](int command) { Command(BN_CLICKED, command); },
                     [this, id](DWORD stage, int row, COLORREF* text, COLORREF* back) {
                         return CustomDraw(id, stage, row, text, back);
                     },
@@ -191,7 +195,14 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
 
     // Dialog units from the dialog's font, then the geometry of every control.
     ComputeDialogUnits();
-    m_window->setFixedSize(px(t.w), py(t.h));
+    ComputeAnchors();
+    m_baseSize = QSize(px(t.w), py(t.h));
+    if (m_resizable) {
+        m_window->setMinimumSize(m_baseSize);
+        m_window->resize(m_baseSize);
+    } else {
+        m_window->setFixedSize(m_baseSize);
+    }
     for (int i = 0; i < t.itemCount; ++i)
         PlaceControl(i);
     SetUpAccessibility();
@@ -225,9 +236,6 @@ bool DialogImpl::Build(QWidget* ownerWindow) {
         m_menu.push_back({SC_RESTORE, "&Restore", false});
         m_menu.push_back({SC_MINIMIZE, "Mi&nimize", false});
         m_menu.push_back({SC_CLOSE, "&Close", false});
-        auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), m_window);
-        QObject::connect(shortcut, &QShortcut::activated,
-                         [this] { OpenSystemMenu(m_window->mapToGlobal(QPoint(0, 0))); });
     }
 
     // Position: centred on the screen, or placed relative to the owner's client area.

@@ -43,6 +43,13 @@ void DialogImpl::SetText(int id, const std::string& text) {
         case CtrlKind::Static: {
             auto* label = static_cast<QLabel*>(c->widget);
             label->setText(t);
+            // A one-line text set from code takes the room beside it, as a template caption
+            // does (the About box's version texts replace their shorter keys).
+            if (!label->wordWrap() && m_tpl) {
+                const int index = static_cast<int>(c - m_controls.data());
+                if (index >= 0 && index < m_tpl->itemCount)
+                    PlaceControl(index);
+            }
             // The control this text labels is named by it.
             for (Control& other : m_controls) {
                 if (label->buddy() && other.widget == label->buddy())
@@ -352,4 +359,14 @@ void CDialog::GetClientSize(int* width, int* height) const {
         *width = w ? w->width() : 0;
     if (height)
         *height = w ? w->height() : 0;
+}
+
+void CDialog::SetDlgItemToolTip(int id, const std::string& text) {
+    if (platform::Control* c = m_impl->Find(id))
+        c->widget->setToolTip(QString::fromStdString(text));
+}
+
+std::string CDialog::GetDlgItemToolTip(int id) const {
+    const platform::Control* c = m_impl->Find(id);
+    return c ? c->widget->toolTip().toStdString() : std::string();
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <map>
 #include <memory>
@@ -42,11 +43,21 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     DialogImpl* m_impl;
+};
+
+using MenuItem = CMenu::Item;
+
+// How a control follows the window when it is resized (see DialogImpl::ComputeAnchors).
+struct Anchor {
+    bool moveX = false;  // keeps its distance to the right edge
+    bool growX = false;  // keeps both distances: grows with the width
+    bool moveY = false;  // keeps its distance to the bottom edge
+    bool growY = false;  // grows with the height
 };
 
 struct Control {
@@ -56,12 +67,8 @@ struct Control {
     QWidget* widget = nullptr;
     int radioGroup = -1;
     int limit = -1;  // edits: the length limit set by LimitText
-};
-
-struct MenuItem {
-    UINT id;
-    std::string text;
-    bool separator;
+    QRect base;      // where the template puts it, at the template's size
+    Anchor anchor;
 };
 
 class DialogImpl {
@@ -91,7 +98,6 @@ public:
     void UserCheckRadio(int id);
     void MoveInRadioGroup(int id, bool forward);
     void SysCommand(UINT id);
-    void OpenSystemMenu(const QPoint& globalPos);
     void CloseRequested();
     void EnterPressed();
     void EscapePressed();
@@ -111,6 +117,13 @@ public:
     void ComputeDialogUnits();
     int CaptionWidth(int index) const;  // pixels a template caption needs on one line; 0: none
     void PlaceControl(int index);
+    // A resizable dialog (one with a report list view) keeps its template size as its minimum
+    // and moves its controls by their anchors when it is resized.
+    void ComputeAnchors();
+    void FollowSize();
+    QRect Anchored(const Control& c) const;  // its rectangle at the window's present size
+    bool m_resizable = false;
+    QSize m_baseSize;
     void SetUpAccessibility();
     void SetAccessibleName(Control& c, const QString& name);
 

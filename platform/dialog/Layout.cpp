@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/dialog/DialogImpl.h"
 
@@ -148,7 +149,70 @@ void DialogImpl::PlaceControl(int index) {
             height = std::max(height, pm.height());
         }
     }
-    w->setGeometry(x0, y0, width, height);
+    Control& c = m_controls[index];
+    c.base = QRect(x0, y0, width, height);
+    w->setGeometry(Anchored(c));
+}
+
+QRect DialogImpl::Anchored(const Control& c) const {
+    const int dx = m_resizable ? m_window->width() - m_baseSize.width() : 0;
+    const int dy = m_resizable ? m_window->height() - m_baseSize.height() : 0;
+    QRect r = c.base;
+    if (c.anchor.moveX)
+        r.translate(dx, 0);
+    if (c.anchor.growX)
+        r.setWidth(r.width() + dx);
+    if (c.anchor.moveY)
+        r.translate(0, dy);
+    if (c.anchor.growY)
+        r.setHeight(r.height() + dy);
+    return r;
+}
+
+// The rule that lets a dialog grow: the first report list view grows with the window both ways.
+// A control whose left edge lies at or right of the list's right edge keeps its distance to the
+// window's right edge; a control whose top lies at or below the list's bottom keeps its distance
+// to the bottom edge. Below the list, a control whose right edge lines up with the list's (a
+// progress bar, a box that ends where the list ends) or that spans the whole dialog from the
+// list's left edge to the same margin on the right (a status strip) grows with the width.
+// Everything else keeps its place: the labels above the list, the buttons beside it stay at the
+// top, the panel under it keeps its distance to the left and bottom edges.
+void DialogImpl::ComputeAnchors() {
+    const DialogTemplate& t = *m_tpl;
+    int list = -1;
+    for (int i = 0; i < t.itemCount && list < 0; ++i) {
+        if (t.items[i].kind == CtrlKind::ListView)
+            list = i;
+    }
+    m_resizable = list >= 0;
+    if (!m_resizable)
+        return;
+    const DialogItem& l = t.items[list];
+    const int right = l.x + l.w;
+    const int bottom = l.y + l.h;
+    for (int i = 0; i < t.itemCount; ++i) {
+        Anchor& a = m_controls[i].anchor;
+        a = Anchor();
+        if (i == list) {
+            a.growX = a.growY = true;
+            continue;
+        }
+        const DialogItem& item = t.items[i];
+        a.moveX = item.x >= right;
+        a.moveY = item.y >= bottom;
+        const bool alignedRight = std::abs(item.x + item.w - right) <= 1;
+        const bool fullWidth = item.x <= l.x && item.x + item.w >= t.w - l.x;
+        a.growX = !a.moveX && a.moveY && (alignedRight || fullWidth);
+    }
+}
+
+void DialogImpl::FollowSize() {
+    if (!m_resizable)
+        return;
+    for (const Control& c : m_controls) {
+        if (!c.base.isNull())
+            c.widget->setGeometry(Anchored(c));
+    }
 }
 
 }  // namespace platform

@@ -103,3 +103,30 @@ void CDialog::ListInvalidate(int id, BOOL) {
     if (ListView* list = listOf(*m_impl, id))
         list->viewport()->update();
 }
+
+void CDialog::ListSetSortArrow(int id, int column, int arrow) {
+    ListView* list = listOf(*m_impl, id);
+    if (!list || column < 0 || column >= list->listModel()->columnCount())
+        return;
+    QHeaderView* header = list->header();
+    // HDF_SORTUP is an arrow that points up, as list headers show an ascending sort. The header
+    // view draws its ascending order as an arrow that points down, so the orders are swapped.
+    if (arrow == HDF_SORTUP || arrow == HDF_SORTDOWN) {
+        header->setSortIndicator(column,
+                                 arrow == HDF_SORTUP ? Qt::DescendingOrder : Qt::AscendingOrder);
+        header->setSortIndicatorShown(true);
+    } else if (header->sortIndicatorSection() == column) {
+        header->setSortIndicatorShown(false);
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+}
+
+int CDialog::ListGetSortArrow(int id, int column) const {
+    ListView* list = listOf(*m_impl, id);
+    if (!list)
+        return 0;
+    const QHeaderView* header = list->header();
+    if (!header->isSortIndicatorShown() || header->sortIndicatorSection() != column)
+        return 0;
+    return header->sortIndicatorOrder() == Qt::DescendingOrder ? HDF_SORTUP : HDF_SORTDOWN;
+}

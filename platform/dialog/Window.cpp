@@ -49,9 +49,9 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
-    m_impl->OpenSystemMenu(event->globalPos());
-    event->accept();
+void DialogWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    m_impl->FollowSize();
 }
 
 void DialogWindow::paintEvent(QPaintEvent* event) {
@@ -134,25 +134,6 @@ void DialogImpl::SysCommand(UINT id) {
     m_owner->Dispatch(WM_SYSCOMMAND, 0, 0, id, 0);
 }
 
-void DialogImpl::OpenSystemMenu(const QPoint& globalPos) {
-    if (!m_window || !m_hasSysMenu)
-        return;
-    auto* menu = new QMenu(m_window);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const MenuItem& item : m_menu) {
-        if (item.separator) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(Qs(item.text));
-        const UINT id = item.id;
-        if (id == SC_RESTORE)
-            action->setEnabled(m_window->isMinimized());
-        QObject::connect(action, &QAction::triggered, [this, id] { SysCommand(id); });
-    }
-    menu->popup(globalPos);
-}
-
 void DialogImpl::CloseRequested() {
     if (m_window)
         m_owner->Dispatch(WM_CLOSE, 0, 0);
@@ -202,34 +183,70 @@ using platform::DialogImpl;
 
 // ---- CMenu ------------------------------------------------------------------------------------
 
+namespace {
+std::vector<CMenu::Item>* itemsOf(CDialog* owner, bool popup, std::vector<CMenu::Item>& own) {
+    if (popup)
+        return &own;
+    DialogImpl* d = owner ? owner->impl() : nullptr;
+    return d ? &d->m_menu : nullptr;
+}
+}  // namespace
+
+BOOL CMenu::CreatePopupMenu() {
+    if (m_owner)
+        return FALSE;
+    m_popup = true;
+    m_items.clear();
+    return TRUE;
+}
+
 BOOL CMenu::AppendMenu(UINT flags, UINT id, const char* text) {
-    DialogImpl* d = m_owner ? m_owner->impl() : nullptr;
-    if (!d)
+    std::vector<Item>* items = itemsOf(m_owner, m_popup, m_items);
+    if (!items)
         return FALSE;
     if (flags & MF_SEPARATOR)
-        d->m_menu.push_back({0, std::string(), true});
+        items->push_back({0, std::string(), true});
     else
-        d->m_menu.push_back({id, text ? text : "", false});
+        items->push_back({id, text ? text : "", false});
     return TRUE;
 }
 
 int CMenu::GetMenuItemCount() const {
-    DialogImpl* d = m_owner ? m_owner->impl() : nullptr;
-    return d ? static_cast<int>(d->m_menu.size()) : -1;
+    auto* items = itemsOf(m_owner, m_popup, const_cast<std::vector<Item>&>(m_items));
+    return items ? static_cast<int>(items->size()) : -1;
 }
 
 UINT CMenu::GetMenuItemID(int pos) const {
-    DialogImpl* d = m_owner ? m_owner->impl() : nullptr;
-    if (!d || pos < 0 || pos >= static_cast<int>(d->m_menu.size()))
+    auto* items = itemsOf(m_owner, m_popup, const_cast<std::vector<Item>&>(m_items));
+    if (!items || pos < 0 || pos >= static_cast<int>(items->size()))
         return static_cast<UINT>(-1);
-    return d->m_menu[pos].separator ? 0 : d->m_menu[pos].id;
+    return (*items)[pos].separator ? 0 : (*items)[pos].id;
 }
 
 std::string CMenu::GetMenuString(int pos) const {
-    DialogImpl* d = m_owner ? m_owner->impl() : nullptr;
-    if (!d || pos < 0 || pos >= static_cast<int>(d->m_menu.size()))
+    auto* items = itemsOf(m_owner, m_popup, const_cast<std::vector<Item>&>(m_items));
+    if (!items || pos < 0 || pos >= static_cast<int>(items->size()))
         return std::string();
-    return d->m_menu[pos].text;
+    return (*items)[pos].text;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT, int x, int y, CDialog* wnd) {
+    DialogImpl* d = wnd ? wnd->impl() : nullptr;
+    if (!m_popup || m_items.empty() || !d || !d->m_window)
+        return FALSE;
+    auto* menu = new QMenu(d->m_window);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const Item& item : m_items) {
+        if (item.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(platform::Qs(item.text));
+        const int id = static_cast<int>(item.id);
+        QObject::connect(action, &QAction::triggered, [d, id] { d->Command(BN_CLICKED, id); });
+    }
+    menu->popup(QPoint(x, y));
+    return TRUE;
 }
 
 // ---- CDialog ----------------------------------------------------------------------------------

@@ -1,9 +1,13 @@
 #include "platform/widgets/ReportList.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -35,6 +39,16 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         case Qt::ForegroundRole:
             if (m_view && !m_view->colourRolesMuted)
                 return QBrush(m_view->textOf(index.row()));
+            return QVariant();
+        case Qt::ToolTipRole:
+            if (m_view) {
+                const QString tip = m_view->infoTip(index.row(), index.column(), false);
+                return tip.isEmpty() ? QVariant() : QVariant(tip);
+            }
+            return QVariant();
+        case Qt::AccessibleDescriptionRole:
+            if (m_view)
+                return m_view->infoTip(index.row(), index.column(), true);
             return QVariant();
         default:
             return QVariant();
@@ -107,10 +121,11 @@ void ListModel::removeAll() {
 
 // ---- ListView ---------------------------------------------------------------------------------
 
-ListView::ListView(int id, Notify notify, CustomDraw customDraw, QWidget* parent)
+ListView::ListView(int id, Notify notify, Command command, CustomDraw customDraw, QWidget* parent)
     : QTreeView(parent),
       m_id(id),
       m_notify(std::move(notify)),
+      m_command(std::move(command)),
       m_customDraw(std::move(customDraw)),
       m_model(new ListModel(this)) {
     m_model->setParent(this);
@@ -208,16 +223,104 @@ QPalette::ColorGroup ListView::colourGroup() const {
     return isEnabled() ? QPalette::Active : QPalette::Disabled;
 }
 
-QColor ListView::backgroundOf(int row) {
+std::pair<QColor, QColor> ListView::answeredColours(int row, QPalette::ColorGroup group) {
     const RowColours c = rowColours(row);
-    return c.back == CLR_DEFAULT ? palette().color(colourGroup(), QPalette::Base)
-                                 : ToQColor(c.back);
+    const QColor back =
+        c.back == CLR_DEFAULT ? palette().color(group, QPalette::Base) : ToQColor(c.back);
+    const QColor text =
+        c.text == CLR_DEFAULT ? palette().color(group, QPalette::Text) : ToQColor(c.text);
+    return {back, text};
+}
+
+QColor ListView::backgroundOf(int row) {
+    return answeredColours(row, colourGroup()).first;
 }
 
 QColor ListView::textOf(int row) {
-    const RowColours c = rowColours(row);
-    return c.text == CLR_DEFAULT ? palette().color(colourGroup(), QPalette::Text)
-                                 : ToQColor(c.text);
+    return answeredColours(row, colourGroup()).second;
+}
+
+QColor ListView::paintedTextOf(int row) {
+    const auto [back, text] = answeredColours(row, colourGroup());
+    return ReadableText(text, back, colourGroup() == QPalette::Disabled);
+}
+
+bool ListView::isCutShort(int row, int column) const {
+    const QModelIndex index = m_model->index(row, column);
+    if (!index.isValid())
+        return false;
+    const QString text = m_model->text(row, column);
+    if (text.isEmpty())
+        return false;
+    // The room a cell's text has: the column less the margins the style keeps on either side.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = header()->sectionSize(column) - 2 * margin;
+    return fontMetrics().horizontalAdvance(text) > room;
+}
+
+QString ListView::infoTip(int row, int column, bool describe) {
+    if (row < 0 || row >= m_model->rowCount() || column < 0 || column >= m_model->columnCount())
+        return QString();
+    NMLVGETINFOTIP nm;
+    nm.idFrom = m_id;
+    nm.code = LVN_GETINFOTIP;
+    nm.iItem = row;
+    nm.iSubItem = column;
+    if (!describe && isCutShort(row, column))
+        nm.text = m_model->text(row, column).toStdString();
+    else
+        nm.dwFlags = LVGIT_UNFOLDED;
+    m_notify(&nm);
+    return QString::fromStdString(nm.text);
+}
+
+void ListView::contextMenuEvent(QContextMenuEvent* event) {
+    NMITEMACTIVATE nm;
+    nm.idFrom = m_id;
+    nm.code = NM_RCLICK;
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex index = indexAt(event->pos());
+        nm.iItem = index.isValid() ? index.row() : -1;
+        nm.iSubItem = index.isValid() ? index.column() : 0;
+    } else {
+        // The menu key: the dialog decides the row; the menu opens below the focused row.
+        nm.byKeyboard = TRUE;
+        const QModelIndex current = currentIndex();
+        if (current.isValid())
+            at = viewport()->mapToGlobal(visualRect(current).bottomLeft());
+        else
+            at = viewport()->mapToGlobal(QPoint(0, 0));
+    }
+    nm.ptAction.x = at.x();
+    nm.ptAction.y = at.y();
+    event->accept();
+    m_notify(&nm);
+}
+
+void ListView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        if (m_command)
+            m_command(ID_EDIT_COPY);
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+bool ListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip =
+            index.isValid() ? infoTip(index.row(), index.column(), false) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
 }
 
 void ListView::mousePressEvent(QMouseEvent* event) {
@@ -239,19 +342,15 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const {
     QStyleOptionViewItem opt(option);
     opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
-    const ListView::RowColours c = m_view->rowColours(index.row());
     const QPalette::ColorGroup group =
         (opt.state & QStyle::State_Enabled) ? QPalette::Active : QPalette::Disabled;
-    const QColor back =
-        c.back == CLR_DEFAULT ? m_view->palette().color(group, QPalette::Base) : ToQColor(c.back);
-    const QColor text =
-        c.text == CLR_DEFAULT ? m_view->palette().color(group, QPalette::Text) : ToQColor(c.text);
+    const auto [back, answered] = m_view->answeredColours(index.row(), group);
+    const QColor text = ReadableText(answered, back, group == QPalette::Disabled);
     painter->fillRect(opt.rect, back);
-    if (c.text != CLR_DEFAULT) {
-        for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            opt.palette.setColor(g, QPalette::Text, text);
-            opt.palette.setColor(g, QPalette::HighlightedText, text);
-        }
+    // The text colour is always set: the palette's own may be unreadable on the row's colour.
+    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        opt.palette.setColor(g, QPalette::Text, text);
+        opt.palette.setColor(g, QPalette::HighlightedText, text);
     }
     QStyledItemDelegate::paint(painter, opt, index);
 }

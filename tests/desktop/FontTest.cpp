@@ -2,6 +2,7 @@
 // the same proportions, with every caption still whole.
 #include <gtest/gtest.h>
 
+#include "app/AboutDlg.h"
 #include "tests/desktop/Layout.h"
 #include "tests/support/DialogDriver.h"
 
@@ -50,6 +51,18 @@ TEST_F(ApplicationFont, DialogGrowsWithTheFont) {
         EXPECT_NEAR(c.factor, double(s.w) / base.w, 0.1 * c.factor);
         EXPECT_NEAR(c.factor, double(s.h) / base.h, 0.1 * c.factor);
         EXPECT_NEAR(base.dux / base.duy, s.dux / s.duy, 0.1);
+    }
+}
+
+TEST_F(ApplicationFont, AboutBoxShowsItsWholeTextWithALargerFont) {
+    for (double factor : {1.0, 4.0 / 3, 1.5, 2.0}) {
+        SCOPED_TRACE(factor);
+        pt::SetApplicationFontPointSize(m_original * factor);
+        CAboutDlg about;
+        ASSERT_TRUE(about.CreateModeless(FALSE));
+        for (int id = 400; id <= 404; ++id)
+            EXPECT_TRUE(pt::ShowsWholeText(about, id))
+                << id << " \"" << about.GetDlgItemText(id) << '"';
     }
 }
 

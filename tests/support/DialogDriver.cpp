@@ -4,13 +4,24 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBrush>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QImage>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QUrl>
 #include <algorithm>
 #include <utility>
 
@@ -200,6 +211,248 @@ bool ClickListHeader(CDialog& dlg, int id, int column) {
     return true;
 }
 
+bool SelectComboItem(CDialog& dlg, int id, int index) {
+    Control* c = usable(dlg, id);
+    if (!c || c->kind != CtrlKind::Combo)
+        return false;
+    auto* combo = static_cast<QComboBox*>(c->widget);
+    if (index < 0 || index >= combo->count())
+        return false;
+    combo->setFocus(Qt::OtherFocusReason);
+    while (combo->currentIndex() != index) {
+        const int before = combo->currentIndex();
+        QTest::keyClick(combo, before < index ? Qt::Key_Down : Qt::Key_Up);
+        if (combo->currentIndex() == before)
+            return false;
+    }
+    return true;
+}
+
+bool RightClickListRow(CDialog& dlg, int id, int row) {
+    Control* c = usable(dlg, id);
+    if (!c || c->kind != CtrlKind::ListView)
+        return false;
+    auto* list = static_cast<ListView*>(c->widget);
+    if (row >= list->listModel()->rowCount())
+        return false;
+    QPoint pos(4, list->viewport()->height() - 2);
+    if (row >= 0) {
+        const QModelIndex index = list->listModel()->index(row, 0);
+        list->scrollTo(index);
+        pos = list->visualRect(index).center();
+    }
+    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, pos);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(list->viewport(), &menu);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool PressKeyIn(CDialog& dlg, int id, const std::string& key) {
+    Control* c = usable(dlg, id);
+    if (!c)
+        return false;
+    const QKeySequence seq = QKeySequence::fromString(QString::fromStdString(key));
+    if (seq.isEmpty())
+        return false;
+    c->widget->setFocus(Qt::OtherFocusReason);
+    const QKeyCombination combo = seq[0];
+    QTest::keyClick(c->widget, combo.key(), combo.keyboardModifiers());
+    if (combo.key() == Qt::Key_Menu) {
+        // The platform turns the menu key into a context-menu event.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                               c->widget->mapToGlobal(QPoint(0, 0)));
+        QWidget* target = c->widget;
+        if (auto* list = dynamic_cast<ListView*>(c->widget))
+            target = list->viewport();
+        QApplication::sendEvent(target, &menu);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+namespace {
+QMenu* openMenu() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+}  // namespace
+
+std::vector<std::string> OpenPopupMenu() {
+    std::vector<std::string> texts;
+    if (QMenu* menu = openMenu()) {
+        for (QAction* a : menu->actions())
+            texts.push_back(a->isSeparator() ? std::string() : a->text().toStdString());
+    }
+    return texts;
+}
+
+bool ChoosePopupMenuItem(const std::string& text) {
+    QMenu* menu = openMenu();
+    if (!menu)
+        return false;
+    for (QAction* a : menu->actions()) {
+        if (!a->isSeparator() && a->text().toStdString() == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                              menu->actionGeometry(a).center());
+            QCoreApplication::processEvents();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClosePopupMenu() {
+    if (QMenu* menu = openMenu())
+        QTest::keyClick(menu, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+}
+
+std::string ClipboardText() {
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void SetClipboardTextForTest(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+namespace {
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<std::string>* urls = nullptr;
+public slots:
+    void open(const QUrl& url) {
+        if (urls)
+            urls->push_back(url.toString().toStdString());
+    }
+};
+UrlRecorder& urlRecorder() {
+    static UrlRecorder recorder;
+    return recorder;
+}
+}  // namespace
+
+void CaptureOpenedUrls(std::vector<std::string>* urls) {
+    urlRecorder().urls = urls;
+    for (const char* scheme : {"http", "https"}) {
+        if (urls)
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urlRecorder(), "open");
+        else
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+}
+
+namespace {
+ListView* listOf(CDialog& dlg, int id) {
+    DialogImpl* d = dlg.impl();
+    Control* c = d ? d->Find(id) : nullptr;
+    return c && c->kind == CtrlKind::ListView ? static_cast<ListView*>(c->widget) : nullptr;
+}
+}  // namespace
+
+std::string ListCellToolTip(CDialog& dlg, int id, int row, int column) {
+    ListView* list = listOf(dlg, id);
+    if (!list)
+        return std::string();
+    const QModelIndex index = list->listModel()->index(row, column);
+    if (!index.isValid())
+        return std::string();
+    list->scrollTo(index);
+    // No tooltip from before: the toolkit hides one only after a delay.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel"))
+            w->hide();
+    }
+    const QPoint pos = list->visualRect(index).center();
+    QHelpEvent help(QEvent::ToolTip, pos, list->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(list->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text().toStdString() : "";
+}
+
+std::string ListCellDescription(CDialog& dlg, int id, int row, int column) {
+    ListView* list = listOf(dlg, id);
+    if (!list)
+        return std::string();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+    QAccessibleTableInterface* table = iface ? iface->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table ? table->cellAt(row, column) : nullptr;
+    return cell ? cell->text(QAccessible::Description).toStdString() : std::string();
+}
+
+std::vector<COLORREF> ListCellPixels(CDialog& dlg, int id, int row, int column) {
+    std::vector<COLORREF> pixels;
+    ListView* list = listOf(dlg, id);
+    if (!list)
+        return pixels;
+    const QModelIndex index = list->listModel()->index(row, column);
+    if (!index.isValid())
+        return pixels;
+    list->scrollTo(index);
+    const QImage image = list->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect r = list->visualRect(index);
+    const QRect px(qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio),
+                   qRound(r.height() * ratio));
+    for (int y = px.top(); y <= px.bottom(); ++y) {
+        for (int x = px.left(); x <= px.right(); ++x) {
+            if (image.rect().contains(x, y))
+                pixels.push_back(platform::ToColorRef(image.pixelColor(x, y)));
+        }
+    }
+    return pixels;
+}
+
+void ResizeDialog(CDialog& dlg, int width, int height, int* newWidth, int* newHeight) {
+    DialogImpl* d = dlg.impl();
+    if (!d || !d->m_window)
+        return;
+    d->m_window->resize(width, height);
+    QCoreApplication::processEvents();
+    if (newWidth)
+        *newWidth = d->m_window->width();
+    if (newHeight)
+        *newHeight = d->m_window->height();
+}
+
+bool ShowsWholeText(CDialog& dlg, int id) {
+    DialogImpl* d = dlg.impl();
+    Control* c = d ? d->Find(id) : nullptr;
+    auto* label = c ? qobject_cast<QLabel*>(c->widget) : nullptr;
+    if (!label)
+        return false;
+    const QRect room = label->contentsRect();
+    if (label->wordWrap())
+        return label->heightForWidth(room.width()) <= room.height();
+    const QFontMetrics fm(label->font());
+    return fm.horizontalAdvance(label->text()) <= room.width() && fm.height() <= room.height() + 1;
+}
+
+void UseLightPalette() {
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+void UseDarkPalette() {
+    QPalette p;
+    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230), grey(127, 127, 127);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::Text, grey);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, grey);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, grey);
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
+    QApplication::setPalette(p);
+}
+
 void SystemMenuCommand(CDialog& dlg, UINT command) {
     if (DialogImpl* d = dlg.impl())
         d->SysCommand(command);
@@ -331,6 +584,13 @@ COLORREF ListRowBackground(CDialog& dlg, int id, int row) {
 COLORREF ListRowText(CDialog& dlg, int id, int row) {
     COLORREF back = CLR_DEFAULT, text = CLR_DEFAULT;
     return rowColours(dlg, id, row, &back, &text) ? text : CLR_DEFAULT;
+}
+
+COLORREF ListRowPaintedText(CDialog& dlg, int id, int row) {
+    ListView* list = listFor(dlg, id);
+    if (!list || row < 0 || row >= list->listModel()->rowCount())
+        return CLR_DEFAULT;
+    return ToColorRef(list->paintedTextOf(row));
 }
 
 void SetModalHandler(std::function<int(CDialog&)> handler) {
@@ -483,3 +743,5 @@ std::vector<AccessibleNode> AccessibleTree(CDialog& dlg) {
 }
 
 }  // namespace platform::testing
+
+#include "DialogDriver.moc"

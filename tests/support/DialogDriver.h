@@ -29,8 +29,44 @@ void TypeKeys(CDialog& dlg, const std::string& text);
 // clicks below the last row.
 bool ClickListRow(CDialog& dlg, int id, int row);
 bool ClickListHeader(CDialog& dlg, int id, int column);
-// Picks a system-menu command as the user would.
+// Sends a system-menu command as the window manager's window menu does.
 void SystemMenuCommand(CDialog& dlg, UINT command);
+// Picks an item of a closed drop-down list with the arrow keys, as a user does (each step
+// notifies CBN_SELCHANGE).
+bool SelectComboItem(CDialog& dlg, int id, int index);
+// A right click on a row of a list view (the press selects, the context-menu event follows);
+// row -1 clicks below the last row. False when the list is disabled or the row is not there.
+bool RightClickListRow(CDialog& dlg, int id, int row);
+// Presses a key with modifiers in a control ("Ctrl+C", "Menu").
+bool PressKeyIn(CDialog& dlg, int id, const std::string& key);
+// The texts of the pop-up menu that is open ("" for a separator); empty when none is.
+std::vector<std::string> OpenPopupMenu();
+// Clicks the open pop-up menu's item with this text; false when there is none.
+bool ChoosePopupMenuItem(const std::string& text);
+// Closes an open pop-up menu with Escape.
+void ClosePopupMenu();
+// The clipboard's text.
+std::string ClipboardText();
+void SetClipboardTextForTest(const std::string& text);
+// While installed, web addresses the program opens through the desktop are recorded here
+// instead of being opened. nullptr restores the desktop's handler.
+void CaptureOpenedUrls(std::vector<std::string>* urls);
+// The tooltip a list cell shows when the mouse rests on it ("" when none).
+std::string ListCellToolTip(CDialog& dlg, int id, int row, int column);
+// A list cell's accessible description, as assistive tools read it.
+std::string ListCellDescription(CDialog& dlg, int id, int row, int column);
+// The pixels of a list cell as the list paints it now, as COLORREF values, row by row.
+std::vector<COLORREF> ListCellPixels(CDialog& dlg, int id, int row, int column);
+// Resizes the dialog's window as the window manager would (the minimum size holds); returns the
+// size it has then.
+void ResizeDialog(CDialog& dlg, int width, int height, int* newWidth, int* newHeight);
+// Whether a static text shows its whole text: on one line within its width, or wrapped within
+// its height.
+bool ShowsWholeText(CDialog& dlg, int id);
+// Palettes of the desktop: the style's light standard palette, or a dark one. Dialogs follow at
+// once.
+void UseLightPalette();
+void UseDarkPalette();
 // Runs `fn` on the UI thread after `ms` milliseconds of real time (while a run pumps messages).
 void RunAfter(int ms, std::function<void()> fn);
 // True once EndDialog has been called on a dialog (modeless ones included), with its result.
@@ -64,6 +100,9 @@ std::vector<int> TabOrder(CDialog& dlg);
 // resolved), as COLORREF; CLR_DEFAULT for a row that does not exist.
 COLORREF ListRowBackground(CDialog& dlg, int id, int row);
 COLORREF ListRowText(CDialog& dlg, int id, int row);
+// The text colour the row is painted in: the dialog's, or one readable on the row's background
+// where the dialog's (or the palette's) is not.
+COLORREF ListRowPaintedText(CDialog& dlg, int id, int row);
 // While installed, CDialog::DoModal builds the dialog, runs OnInitDialog, shows it (offscreen)
 // and calls the handler instead of running a modal loop; the handler's return value is the
 // result. nullptr restores real modal loops.
