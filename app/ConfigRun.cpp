@@ -6,7 +6,7 @@
 #include "app/NetvaneDlg.h"
 #include "app/RunHost.h"
 #include "engine/ConfigRun.h"
-#include "engine/Ipv6Text.h"
+#include "engine/SettingsCheck.h"
 #include "engine/SettingsWarnings.h"
 #include "engine/StatusText.h"
 #include "platform/MessageBox.h"
@@ -18,13 +18,6 @@ using namespace netvane;
 
 namespace {
 
-void unpack(DWORD value, std::uint8_t out[4]) {
-    out[0] = static_cast<std::uint8_t>(value >> 24);
-    out[1] = static_cast<std::uint8_t>(value >> 16);
-    out[2] = static_cast<std::uint8_t>(value >> 8);
-    out[3] = static_cast<std::uint8_t>(value);
-}
-
 std::uint32_t packed(const std::uint8_t b[4]) {
     return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
            b[3];
@@ -32,42 +25,46 @@ std::uint32_t packed(const std::uint8_t b[4]) {
 
 }  // namespace
 
+SettingsForm CNetvaneDlg::ReadSettingsForm() const {
+    auto address = [this](int id) -> std::optional<std::uint32_t> {
+        if (IsAddressBlank(id))
+            return std::nullopt;
+        return GetAddress(id);
+    };
+    SettingsForm form;
+    // Neither of the first two IPv4 buttons checked is "Auto", whether or not it shows.
+    if (IsDlgButtonChecked(IDC_IPV4_DHCP))
+        form.Ipv4Mode = SettingsForm::Ipv4::Dhcp;
+    else if (IsDlgButtonChecked(IDC_IPV4_STATIC))
+        form.Ipv4Mode = SettingsForm::Ipv4::Static;
+    else
+        form.Ipv4Mode = SettingsForm::Ipv4::Auto;
+    form.Address = address(IDC_IPV4_ADDRESS);
+    form.Gateway = GetAddress(IDC_IPV4_GATEWAY);  // a blank gateway reads as 0.0.0.0
+    form.Mask = address(IDC_SUBNET_MASK);
+    form.DnsAuto = IsDlgButtonChecked(IDC_IPV4_DNS_AUTO) != 0;
+    form.Dns1 = address(IDC_IPV4_DNS1);
+    form.Dns2 = address(IDC_IPV4_DNS2);
+    form.Ipv6Dhcp = IsDlgButtonChecked(IDC_IPV6_DHCP) != 0;
+    form.Ipv6Address = GetDlgItemText(IDC_IPV6_ADDRESS);
+    form.Ipv6Prefix = GetDlgItemInt(IDC_PREFIX_LENGTH, nullptr, FALSE);
+    form.Ipv6Gateway = GetDlgItemText(IDC_IPV6_GATEWAY);
+    form.Ipv6DnsAuto = IsDlgButtonChecked(IDC_IPV6_DNS_AUTO) != 0;
+    form.Ipv6Dns1 = GetDlgItemText(IDC_IPV6_DNS1);
+    form.Ipv6Dns2 = GetDlgItemText(IDC_IPV6_DNS2);
+    return form;
+}
+
 void CNetvaneDlg::OnBnClickedSetIp() {
+    // 1-3. The checks, in their order, each failure with its own message: the IPv4 part first,
+    // then a device must be selected, then what the device's kind carries.
+    const SettingsForm form = ReadSettingsForm();
     IP_SETTINGS settings;
-
-    // 1. IPv4 mode.
-    if (IsDlgButtonChecked(IDC_IPV4_DHCP)) {
-        settings.Ipv4Mode = IPV4_DHCP;
-        settings.ConfigFlags = CFG_DHCP;
-    } else if (IsDlgButtonChecked(IDC_IPV4_STATIC)) {
-        settings.Ipv4Mode = IPV4_STATIC;
-        if (IsAddressBlank(IDC_IPV4_ADDRESS)) {
-            AfxMessageBox("IPv4 address is required.");
-            return;
-        }
-        const DWORD address = GetAddress(IDC_IPV4_ADDRESS);
-        if (address == 0 || address == 0xFFFFFFFFu) {
-            AfxMessageBox("IPv4 address is invalid.");
-            return;
-        }
-        unpack(address, settings.IpAddress);
-        const DWORD gateway = GetAddress(IDC_IPV4_GATEWAY);
-        if (gateway == 0xFFFFFFFFu) {
-            AfxMessageBox("IPv4 gateway address is invalid.");
-            return;
-        }
-        unpack(gateway, settings.Gateway);
-        if (IsAddressBlank(IDC_SUBNET_MASK) || GetAddress(IDC_SUBNET_MASK) == 0) {
-            AfxMessageBox("IPv4 subnet mask is required.");
-            return;
-        }
-        unpack(GetAddress(IDC_SUBNET_MASK), settings.SubnetMask);
-    } else {
-        settings.Ipv4Mode = IPV4_AUTO;
-        settings.ConfigFlags = CFG_AUTO;
+    std::string message = CheckIpv4Settings(form, settings);
+    if (!message.empty()) {
+        AfxMessageBox(message);
+        return;
     }
-
-    // 2. A device must be selected.
     if (m_nSelected == -1) {
         AfxMessageBox("Please select device first.");
         EnableControls(TRUE);
@@ -79,65 +76,10 @@ void CNetvaneDlg::OnBnClickedSetIp() {
     if (device.Locked != 0)
         return;
 
-    // 3. DNS and IPv6, for the kinds that carry them.
-    if (device.Kind != KIND_B4) {
-        if (IsDlgButtonChecked(IDC_IPV4_DNS_AUTO)) {
-            settings.ConfigFlags |= CFG_DNS_AUTO;
-        } else {
-            if (!IsAddressBlank(IDC_IPV4_DNS1)) {
-                const DWORD dns1 = GetAddress(IDC_IPV4_DNS1);
-                if (dns1 == 0xFFFFFFFFu) {
-                    AfxMessageBox("Preferred IPv4 DNS address is invalid.");
-                    return;
-                }
-                unpack(dns1, settings.Dns1);
-            }
-            if (!IsAddressBlank(IDC_IPV4_DNS2)) {
-                const DWORD dns2 = GetAddress(IDC_IPV4_DNS2);
-                if (dns2 == 0xFFFFFFFFu) {
-                    AfxMessageBox("Alternate IPv4 DNS address is invalid.");
-                    return;
-                }
-                unpack(dns2, settings.Dns2);
-            }
-        }
-
-        if (device.Flags & FLAG_IPV6) {
-            if (IsDlgButtonChecked(IDC_IPV6_DHCP)) {
-                settings.ConfigFlags |= CFG_IPV6_DHCP;
-            } else {
-                const std::string address = GetDlgItemText(IDC_IPV6_ADDRESS);
-                if (address.empty()) {
-                    AfxMessageBox("IPv6 address is required.");
-                    return;
-                }
-                if (!ParseIpv6Text(address, settings.Ipv6Address)) {
-                    AfxMessageBox("IPv6 address is invalid.");
-                    return;
-                }
-                settings.Ipv6PrefixLength =
-                    static_cast<std::uint8_t>(GetDlgItemInt(IDC_PREFIX_LENGTH, nullptr, FALSE));
-                const std::string gateway = GetDlgItemText(IDC_IPV6_GATEWAY);
-                if (!gateway.empty() && !ParseIpv6Text(gateway, settings.Ipv6Gateway)) {
-                    AfxMessageBox("IPv6 gateway address is invalid.");
-                    return;
-                }
-            }
-            if (IsDlgButtonChecked(IDC_IPV6_DNS_AUTO)) {
-                settings.ConfigFlags |= CFG_IPV6_DNS_AUTO;
-            } else {
-                const std::string dns1 = GetDlgItemText(IDC_IPV6_DNS1);
-                if (!dns1.empty() && !ParseIpv6Text(dns1, settings.Ipv6Dns1)) {
-                    AfxMessageBox("Preferred IPv6 DNS address is invalid.");
-                    return;
-                }
-                const std::string dns2 = GetDlgItemText(IDC_IPV6_DNS2);
-                if (!dns2.empty() && !ParseIpv6Text(dns2, settings.Ipv6Dns2)) {
-                    AfxMessageBox("Alternate IPv6 DNS address is invalid.");
-                    return;
-                }
-            }
-        }
+    message = CheckSettings(device, form, settings);
+    if (!message.empty()) {
+        AfxMessageBox(message);
+        return;
     }
 
     // Settings that pass every check but are almost certainly a slip: asked, No is the default.

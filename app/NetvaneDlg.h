@@ -6,6 +6,7 @@
 
 #include "engine/DeviceTable.h"
 #include "engine/DiscoveryRun.h"
+#include "engine/SettingsCheck.h"
 #include "net/NetvaneSocket.h"
 #include "platform/Dialog.h"
 #include "platform/Event.h"
@@ -147,6 +148,8 @@ protected:
 private:
     // The discovery run over the address and mask fields' choice, or over `sweep`.
     void Discover(const netvane::DiscoveryPlan* sweep);
+    // The settings panel's controls as the configuration run reads them.
+    netvane::SettingsForm ReadSettingsForm() const;
 
     netvane::ui::CDeviceList m_List;      // the list control over m_Table
     netvane::ui::CSettingsPanel m_Panel;  // the panel's controls over m_Table

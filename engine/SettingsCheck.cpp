@@ -59,7 +59,7 @@ SettingsForm FormForDevice(const DEVICE_INFO& device) {
     return form;
 }
 
-std::string CheckSettings(const DEVICE_INFO& device, const SettingsForm& form, IP_SETTINGS& out) {
+std::string CheckIpv4Settings(const SettingsForm& form, IP_SETTINGS& out) {
     out = IP_SETTINGS{};
     switch (form.Ipv4Mode) {
         case SettingsForm::Ipv4::Dhcp:
@@ -87,8 +87,13 @@ std::string CheckSettings(const DEVICE_INFO& device, const SettingsForm& form, I
             out.ConfigFlags = CFG_AUTO;
             break;
     }
-    if (device.Kind == KIND_B4)
-        return "";
+    return "";
+}
+
+std::string CheckSettings(const DEVICE_INFO& device, const SettingsForm& form, IP_SETTINGS& out) {
+    const std::string ipv4 = CheckIpv4Settings(form, out);
+    if (!ipv4.empty() || device.Kind == KIND_B4)
+        return ipv4;
 
     if (form.DnsAuto) {
         out.ConfigFlags |= CFG_DNS_AUTO;

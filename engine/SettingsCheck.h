@@ -29,6 +29,10 @@ struct SettingsForm {
 // The panel as it shows `device`: its present settings, ready to be changed.
 SettingsForm FormForDevice(const DEVICE_INFO& device);
 
+// The IPv4 part alone (mode, address, gateway, mask), which needs no device: "" with the IPv4
+// fields of `out` filled, or the message of the first check that fails.
+std::string CheckIpv4Settings(const SettingsForm& form, IP_SETTINGS& out);
+
 // Runs every check that the device's kind calls for, in order. Returns "" with `out` filled, or
 // the message of the first check that fails (then `out` is unspecified).
 std::string CheckSettings(const DEVICE_INFO& device, const SettingsForm& form, IP_SETTINGS& out);
