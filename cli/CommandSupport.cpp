@@ -1,0 +1,194 @@
+#include "cli/CommandSupport.h"
+
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/Diagnose.h"
+#include "cli/Output.h"
+#include "cli/Plan.h"
+#include "cli/Request.h"
+#include "cli/Session.h"
+#include "engine/BatchConfig.h"
+#include "engine/SettingsCheck.h"
+#include "engine/SettingsWarnings.h"
+#include "engine/StatusText.h"
+#include "net/Host.h"
+#include "ui/DeviceListText.h"
+namespace netvane::cli {
+
+void error(const std::string& message) {
+    std::fprintf(stderr, "netvane-cli: %s\n", message.c_str());
+}
+
+int badInput(const std::string& message) {
+    error(message);
+    std::fprintf(stderr, "Try 'netvane-cli --help'.\n");
+    return kBadInput;
+}
+
+void print(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+bool progressWanted() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+std::string utf8(const QString& q) {
+    return q.toStdString();
+}
+
+// Parses the options of one command; false (with the message shown) on any unknown option or
+// missing value. `positional` receives the arguments after the command.
+bool parse(QCommandLineParser& parser, const QStringList& args, const QString& command,
+           QStringList& positional) {
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    QStringList rest = args;
+    rest.removeAt(1);  // the command
+    if (!parser.parse(rest)) {
+        badInput(command.toStdString() + ": " + utf8(parser.errorText()));
+        return false;
+    }
+    positional = parser.positionalArguments();
+    return true;
+}
+
+// A.B.C.0/24
+bool parseSweep(const QString& text, std::uint32_t& base) {
+    if (!text.endsWith("/24"))
+        return false;
+    std::uint32_t a = 0;
+    if (!ParseIpv4(utf8(text.chopped(3)), a) || (a & 0xFF) != 0 || a == 0)
+        return false;
+    base = a;
+    return true;
+}
+
+AdapterInfo infoOf(const AdapterRecord& a) {
+    return AdapterInfo{a.name, MacText(a.mac), a.ipText};
+}
+
+// The adapter named by --interface, or the first listed one; kNoAdapter with a message when
+// there is none to use.
+int chooseAdapter(const QString& requested, AdapterRecord& out) {
+    const std::vector<AdapterRecord> listed = ListedAdapters();
+    if (requested.isEmpty()) {
+        if (listed.empty()) {
+            error("no network adapter found (an interface with a hardware and an IPv4 address)");
+            return kNoAdapter;
+        }
+        out = listed.front();
+        return kOk;
+    }
+    for (const AdapterRecord& a : listed) {
+        if (a.name == utf8(requested)) {
+            out = a;
+            return kOk;
+        }
+    }
+    error(utf8(requested) +
+          " is not a usable adapter (see 'netvane-cli adapters'; "
+          "'netvane-cli diagnose --interface " +
+          utf8(requested) + "' tells why)");
+    return kNoAdapter;
+}
+
+int openSession(Session& session, const AdapterRecord& adapter) {
+    std::string why;
+    if (!session.Open(adapter.name, why)) {
+        error("cannot open a socket on " + adapter.name + ": " + why);
+        return kNoAdapter;
+    }
+    return kOk;
+}
+
+std::vector<DEVICE_INFO> devicesOf(const CDeviceTable& table) {
+    return std::vector<DEVICE_INFO>(table.m_Devices, table.m_Devices + table.m_nDeviceCount);
+}
+
+const DEVICE_INFO* findMac(const CDeviceTable& table, const std::uint8_t mac[6]) {
+    for (int i = 0; i < table.m_nDeviceCount; ++i) {
+        if (std::memcmp(table.m_Devices[i].Mac, mac, 6) == 0)
+            return &table.m_Devices[i];
+    }
+    return nullptr;
+}
+
+void addCommonOptions(QCommandLineParser& p, bool sweep) {
+    p.addOption({"interface", "The adapter's interface.", "IF"});
+    if (sweep)
+        p.addOption({"sweep", "Sweep the 255 hosts of a /24 network.", "A.B.C.0/24"});
+}
+
+bool readSweep(const QCommandLineParser& p, std::uint32_t& base) {
+    base = 0;
+    if (!p.isSet("sweep"))
+        return true;
+    if (!parseSweep(p.value("sweep"), base)) {
+        badInput("--sweep: '" + utf8(p.value("sweep")) + "' is not a network A.B.C.0/24");
+        return false;
+    }
+    return true;
+}
+
+// Settings that pass every check but are almost certainly a slip (an address another device
+// uses, a network or broadcast address, a broken mask, a gateway outside the subnet): the window
+// asks about each; a script gets them as errors unless it says --force.
+std::vector<std::string> slips(const DEVICE_INFO& device, const IP_SETTINGS& settings,
+                               const CDeviceTable& table) {
+    std::vector<ListedDevice> listed;
+    for (int i = 0; i < table.m_nDeviceCount; ++i) {
+        const DEVICE_INFO& d = table.m_Devices[i];
+        ListedDevice l;
+        l.Label = DeviceStatusName(NameCellText(d), MacCellText(d));
+        std::memcpy(l.Mac, d.Mac, sizeof l.Mac);
+        std::memcpy(l.IpAddress, d.IpAddress, sizeof l.IpAddress);
+        listed.push_back(l);
+    }
+    std::vector<std::string> texts = SettingsWarnings(
+        device, settings, std::to_string(unsigned{settings.Ipv6PrefixLength}), listed);
+    const std::string question = " Send the settings anyway?";
+    for (std::string& t : texts) {
+        if (t.size() >= question.size() &&
+            t.compare(t.size() - question.size(), question.size(), question) == 0)
+            t.erase(t.size() - question.size());
+    }
+    return texts;
+}
+
+int exitFor(ConfigOutcome outcome) {
+    switch (outcome) {
+        case ConfigOutcome::Accepted:
+            return kOk;
+        case ConfigOutcome::Refused:
+            return kRefused;
+        case ConfigOutcome::NoAnswer:
+            return kNoAnswer;
+        case ConfigOutcome::Damaged:
+            return kDamaged;
+        case ConfigOutcome::Pending:
+            break;
+    }
+    return kFailed;
+}
+
+std::string outcomeText(const ConfigResult& r) {
+    if (r.Outcome == ConfigOutcome::Refused)
+        return "refused (code " + std::to_string(r.Code) + ")";
+    return ConfigOutcomeText(r.Outcome);
+}
+
+}  // namespace netvane::cli
