@@ -140,3 +140,35 @@ TEST_F(RunFaults, AcceptedConfigurationShowsTheConfiguredDevice) {
 }
 
 }  // namespace
+
+// "S&weep..." is given back with "&Enumerate" for the closing wait: the sweep asked for there
+// runs after the current run, over the subnet the user gave, never inside it.
+TEST_F(RunFaults, SweepDuringTheClosingWaitRunsAfterIt) {
+    Start();
+    lan.net.ClearSent();
+    const std::uint64_t t1 = lan.clock.NowMs();
+    bool clicked = false;
+    lan.clock.ScheduleAt(t1 + 900 + 300, [&] {
+        pt::SetModalHandler([](CDialog& sweep) {
+            EXPECT_TRUE(pt::TypeText(sweep, IDC_SWEEP_SUBNET, "10.9.8.0/24"));
+            EXPECT_TRUE(pt::Click(sweep, IDOK));
+            int result = IDCANCEL;
+            return pt::DialogEnded(sweep, &result) ? result : IDCANCEL;
+        });
+        clicked = pt::Click(dlg, IDC_SWEEP);
+        pt::SetModalHandler(nullptr);
+    });
+    ASSERT_TRUE(pt::Click(dlg, IDC_ENUMERATE));
+
+    EXPECT_TRUE(clicked);
+    const auto& sent = lan.net.Sent();
+    // The broadcast run's six requests, then the sweep: 255 hosts, 2 requests each for family
+    // A and 3 for family B, starting once the broadcast run has ended.
+    ASSERT_EQ(6u + 255u * 5u, sent.size());
+    const std::uint64_t t2 = t1 + 900 + 400;
+    EXPECT_EQ(0xFFFFFFFFu, sent[5].to.address);
+    EXPECT_EQ(t2, sent[6].timeMs);
+    EXPECT_EQ(0x0A090801u, sent[6].to.address);
+    EXPECT_EQ(0x0A0908FFu, sent.back().to.address);
+    EXPECT_EQ(0, dlg.m_bBusy);
+}
