@@ -91,7 +91,7 @@ std::string CheckIpv4Settings(const SettingsForm& form, IP_SETTINGS& out) {
 }
 
 std::string CheckSettings(const DEVICE_INFO& device, const SettingsForm& form, IP_SETTINGS& out) {
-    const std::string ipv4 = CheckIpv4Settings(form, out);
+    std::string ipv4 = CheckIpv4Settings(form, out);
     if (!ipv4.empty() || device.Kind == KIND_B4)
         return ipv4;
 
