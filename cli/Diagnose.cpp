@@ -39,7 +39,7 @@ bool readInt(const std::string& path, int& out) {
 // Turns one rule's expression list into short text: "udp sport 18768 drop".
 std::string describe(const QJsonArray& expr) {
     QStringList parts;
-    for (const QJsonValue& e : expr) {
+    for (const auto& e : expr) {
         const QJsonObject o = e.toObject();
         if (o.contains("match")) {
             const QJsonObject m = o["match"].toObject();
@@ -111,7 +111,7 @@ FirewallReport ReadFirewallJson(const std::string& json) {
         return (o["family"].toString() + " " + o["table"].toString() + " " + o["name"].toString())
             .toStdString();
     };
-    for (const QJsonValue& v : items) {
+    for (const auto& v : items) {
         const QJsonObject chain = v.toObject()["chain"].toObject();
         if (chain.isEmpty())
             continue;
@@ -121,7 +121,7 @@ FirewallReport ReadFirewallJson(const std::string& json) {
             report.Drops.push_back("chain " + key(chain) + " (hook " + hook.toStdString() +
                                    "): policy drop");
     }
-    for (const QJsonValue& v : items) {
+    for (const auto& v : items) {
         const QJsonObject rule = v.toObject()["rule"].toObject();
         if (rule.isEmpty())
             continue;
@@ -131,7 +131,7 @@ FirewallReport ReadFirewallJson(const std::string& json) {
         if (hook == hooks.end() || (hook->second != "input" && hook->second != "prerouting"))
             continue;
         bool drops = false;
-        for (const QJsonValue& e : rule["expr"].toArray()) {
+        for (const auto& e : rule["expr"].toArray()) {
             const QJsonObject o = e.toObject();
             drops = drops || o.contains("drop") || o.contains("reject");
         }

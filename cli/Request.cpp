@@ -60,7 +60,7 @@ bool ParseMac(const std::string& text, std::uint8_t out[6]) {
             return false;
         unsigned v = 0;
         for (int k = 0; k < 2; ++k) {
-            const char c = text[static_cast<std::size_t>(i * 3 + k)];
+            const char c = text[static_cast<std::size_t>(i) * 3 + static_cast<std::size_t>(k)];
             unsigned d;
             if (c >= '0' && c <= '9')
                 d = static_cast<unsigned>(c - '0');

@@ -83,7 +83,7 @@ public:
         for (;;) {
             const std::size_t nl = m_outText.find('\n');
             if (nl != std::string::npos) {
-                const std::string line = m_outText.substr(0, nl);
+                std::string line = m_outText.substr(0, nl);
                 m_outText.erase(0, nl + 1);
                 return line;
             }
@@ -376,7 +376,7 @@ bool HasControlCharacters(const std::string& text) {
 }
 
 std::string WriteFile(const std::string& name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + "netvane-sim-program-" + name;
+    std::string path = ::testing::TempDir() + "netvane-sim-program-" + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
