@@ -146,4 +146,15 @@ nv_xvfb() {
   fi
   DISPLAY=":$(cat "$dir/xvfb.display")"
   export DISPLAY
+  # The number is written once the server listens; a client that connects right then has been
+  # seen refused on a loaded machine, so wait until one gets through.
+  if command -v xdotool > /dev/null && ! nv_wait_until 20 nv__display_answers; then
+    echo "FAIL: Xvfb on $DISPLAY takes no connection" >&2
+    cat "$dir/xvfb.log" >&2
+    return 1
+  fi
+}
+
+nv__display_answers() {
+  xdotool getdisplaygeometry > /dev/null 2>&1
 }
