@@ -16,15 +16,6 @@
 
 using namespace netvane;
 
-namespace {
-
-std::uint32_t packed(const std::uint8_t b[4]) {
-    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
-           b[3];
-}
-
-}  // namespace
-
 SettingsForm CNetvaneDlg::ReadSettingsForm() const {
     auto address = [this](int id) -> std::optional<std::uint32_t> {
         if (IsAddressBlank(id))
@@ -96,7 +87,7 @@ void CNetvaneDlg::OnBnClickedSetIp() {
     const std::string name = DeviceStatusName(m_nSelected);
     SetStatus(SendingSettingsText(name));
     CDialogRunHost host(*this);
-    CConfigSchedule schedule(request, packed(device.IpAddress));
+    CConfigSchedule schedule(request, PackIpv4(device.IpAddress));
     const ConfigResult result = RunConfiguration(schedule, host, host, host);
     const bool success = result.Outcome == ConfigOutcome::Accepted;
 
@@ -135,18 +126,9 @@ void CNetvaneDlg::OnBnClickedSetIp() {
 }
 
 BOOL CNetvaneDlg::ConfirmUnusualSettings(const IP_SETTINGS& settings) {
-    std::vector<ListedDevice> listed;
-    listed.reserve(static_cast<std::size_t>(m_nDeviceCount));
-    for (int i = 0; i < m_nDeviceCount; ++i) {
-        const DEVICE_INFO& d = m_Devices[i];
-        ListedDevice l;
-        l.Label = DeviceStatusName(i);
-        std::memcpy(l.Mac, d.Mac, sizeof l.Mac);
-        std::memcpy(l.IpAddress, d.IpAddress, sizeof l.IpAddress);
-        listed.push_back(std::move(l));
-    }
-    const std::vector<std::string> questions = SettingsWarnings(
-        m_Devices[m_nSelected], settings, GetDlgItemText(IDC_PREFIX_LENGTH), listed);
+    const std::vector<std::string> questions =
+        SettingsWarnings(m_Devices[m_nSelected], settings, GetDlgItemText(IDC_PREFIX_LENGTH),
+                         ListedDevices(m_Table));
     for (const std::string& question : questions) {
         if (AfxMessageBox(question, MB_YESNO | MB_DEFBUTTON2) != IDYES)
             return FALSE;

@@ -149,24 +149,8 @@ bool readSweep(const QCommandLineParser& p, std::uint32_t& base) {
 // asks about each; a script gets them as errors unless it says --force.
 std::vector<std::string> slips(const DEVICE_INFO& device, const IP_SETTINGS& settings,
                                const CDeviceTable& table) {
-    std::vector<ListedDevice> listed;
-    for (int i = 0; i < table.m_nDeviceCount; ++i) {
-        const DEVICE_INFO& d = table.m_Devices[i];
-        ListedDevice l;
-        l.Label = DeviceStatusName(NameCellText(d), MacCellText(d));
-        std::memcpy(l.Mac, d.Mac, sizeof l.Mac);
-        std::memcpy(l.IpAddress, d.IpAddress, sizeof l.IpAddress);
-        listed.push_back(l);
-    }
-    std::vector<std::string> texts = SettingsWarnings(
-        device, settings, std::to_string(unsigned{settings.Ipv6PrefixLength}), listed);
-    const std::string question = " Send the settings anyway?";
-    for (std::string& t : texts) {
-        if (t.size() >= question.size() &&
-            t.compare(t.size() - question.size(), question.size(), question) == 0)
-            t.erase(t.size() - question.size());
-    }
-    return texts;
+    return SettingsSlips(device, settings, std::to_string(unsigned{settings.Ipv6PrefixLength}),
+                         ListedDevices(table));
 }
 
 int exitFor(ConfigOutcome outcome) {

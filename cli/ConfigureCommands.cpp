@@ -311,11 +311,8 @@ int cmdApply(const QStringList& args) {
                 errors.push_back(where + w + " (--force sends it anyway)");
             // Two rows that give one address to two devices.
             if (settings.Ipv4Mode == IPV4_STATIC) {
-                const std::uint32_t ip = (std::uint32_t{settings.IpAddress[0]} << 24) |
-                                         (std::uint32_t{settings.IpAddress[1]} << 16) |
-                                         (std::uint32_t{settings.IpAddress[2]} << 8) |
-                                         settings.IpAddress[3];
-                const auto [it, fresh] = staticLines.emplace(ip, row.Line);
+                const auto [it, fresh] =
+                    staticLines.emplace(PackIpv4(settings.IpAddress), row.Line);
                 if (!fresh)
                     errors.push_back(where + "line " + std::to_string(it->second) +
                                      " gives the same IPv4 address to another device" +

@@ -15,16 +15,12 @@ std::int32_t since(std::uint32_t now, std::uint32_t then) {
     return static_cast<std::int32_t>(now - then);
 }
 
-std::uint32_t packed(const std::uint8_t b[4]) {
-    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
-           b[3];
-}
-
 }  // namespace
 
 void CBatchConfig::Add(const DEVICE_INFO& device, const IP_SETTINGS& settings) {
     m_jobs.push_back(BatchJob{
-        device, CConfigSchedule(BuildSetIpRequest(device, settings), packed(device.IpAddress)), 0});
+        device, CConfigSchedule(BuildSetIpRequest(device, settings), PackIpv4(device.IpAddress)),
+        0});
 }
 
 void CBatchConfig::OnTime(ITransport& transport, std::uint32_t now) {

@@ -10,18 +10,6 @@ namespace {
 
 constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
 
-void unpack(std::uint32_t value, std::uint8_t out[4]) {
-    out[0] = static_cast<std::uint8_t>(value >> 24);
-    out[1] = static_cast<std::uint8_t>(value >> 16);
-    out[2] = static_cast<std::uint8_t>(value >> 8);
-    out[3] = static_cast<std::uint8_t>(value);
-}
-
-std::uint32_t packed(const std::uint8_t b[4]) {
-    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
-           b[3];
-}
-
 std::string ipv6Text(const std::uint8_t address[16]) {
     std::string text;
     return Ipv6ToText(address, text) ? text : std::string();
@@ -41,14 +29,14 @@ SettingsForm FormForDevice(const DEVICE_INFO& device) {
         form.Ipv4Mode = SettingsForm::Ipv4::Auto;
     else
         form.Ipv4Mode = SettingsForm::Ipv4::Static;
-    form.Address = packed(device.IpAddress);
-    form.Gateway = packed(device.Gateway);
-    form.Mask = packed(device.SubnetMask);
+    form.Address = PackIpv4(device.IpAddress);
+    form.Gateway = PackIpv4(device.Gateway);
+    form.Mask = PackIpv4(device.SubnetMask);
     if (device.Kind == KIND_B4)
         return form;
     form.DnsAuto = (device.Flags & FLAG_IPV4_DNS_AUTO) != 0;
-    form.Dns1 = packed(device.Dns1);
-    form.Dns2 = packed(device.Dns2);
+    form.Dns1 = PackIpv4(device.Dns1);
+    form.Dns2 = PackIpv4(device.Dns2);
     form.Ipv6Dhcp = (device.Flags & FLAG_IPV6_DHCP) != 0;
     form.Ipv6Address = ipv6Text(device.Ipv6Address);
     form.Ipv6Prefix = device.Ipv6PrefixLength;
@@ -72,14 +60,14 @@ std::string CheckIpv4Settings(const SettingsForm& form, IP_SETTINGS& out) {
                 return "IPv4 address is required.";
             if (*form.Address == 0 || *form.Address == kAllOnes)
                 return "IPv4 address is invalid.";
-            unpack(*form.Address, out.IpAddress);
+            UnpackIpv4(*form.Address, out.IpAddress);
             const std::uint32_t gateway = form.Gateway.value_or(0);
             if (gateway == kAllOnes)
                 return "IPv4 gateway address is invalid.";
-            unpack(gateway, out.Gateway);
+            UnpackIpv4(gateway, out.Gateway);
             if (!form.Mask || *form.Mask == 0)
                 return "IPv4 subnet mask is required.";
-            unpack(*form.Mask, out.SubnetMask);
+            UnpackIpv4(*form.Mask, out.SubnetMask);
             break;
         }
         case SettingsForm::Ipv4::Auto:
@@ -101,12 +89,12 @@ std::string CheckSettings(const DEVICE_INFO& device, const SettingsForm& form, I
         if (form.Dns1) {
             if (*form.Dns1 == kAllOnes)
                 return "Preferred IPv4 DNS address is invalid.";
-            unpack(*form.Dns1, out.Dns1);
+            UnpackIpv4(*form.Dns1, out.Dns1);
         }
         if (form.Dns2) {
             if (*form.Dns2 == kAllOnes)
                 return "Alternate IPv4 DNS address is invalid.";
-            unpack(*form.Dns2, out.Dns2);
+            UnpackIpv4(*form.Dns2, out.Dns2);
         }
     }
     if ((device.Flags & FLAG_IPV6) == 0)

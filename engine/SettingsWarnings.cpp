@@ -9,11 +9,6 @@ namespace {
 
 constexpr char ANYWAY[] = " Send the settings anyway?";
 
-std::uint32_t packed(const std::uint8_t b[4]) {
-    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
-           b[3];
-}
-
 std::string dotted(std::uint32_t v) {
     return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 0xFF) + "." +
            std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
@@ -33,20 +28,20 @@ bool readsStaticIpv6(const DEVICE_INFO& target, const IP_SETTINGS& settings) {
 
 }  // namespace
 
-std::vector<std::string> SettingsWarnings(const DEVICE_INFO& target, const IP_SETTINGS& settings,
-                                          const std::string& ipv6PrefixText,
-                                          const std::vector<ListedDevice>& listed) {
+std::vector<std::string> SettingsSlips(const DEVICE_INFO& target, const IP_SETTINGS& settings,
+                                       const std::string& ipv6PrefixText,
+                                       const std::vector<ListedDevice>& listed) {
     std::vector<std::string> warnings;
     if (settings.Ipv4Mode == IPV4_STATIC) {
-        const std::uint32_t address = packed(settings.IpAddress);
-        const std::uint32_t mask = packed(settings.SubnetMask);
-        const std::uint32_t gateway = packed(settings.Gateway);
+        const std::uint32_t address = PackIpv4(settings.IpAddress);
+        const std::uint32_t mask = PackIpv4(settings.SubnetMask);
+        const std::uint32_t gateway = PackIpv4(settings.Gateway);
 
         for (const ListedDevice& other : listed) {
             if (std::memcmp(other.Mac, target.Mac, 6) == 0)
                 continue;  // the device itself, also when it is listed under another address
-            if (packed(other.IpAddress) == address) {
-                warnings.push_back(other.Label + " already uses " + dotted(address) + "." + ANYWAY);
+            if (PackIpv4(other.IpAddress) == address) {
+                warnings.push_back(other.Label + " already uses " + dotted(address) + ".");
                 break;
             }
         }
@@ -60,15 +55,15 @@ std::vector<std::string> SettingsWarnings(const DEVICE_INFO& target, const IP_SE
                 which = "broadcast";
             if (which != nullptr)
                 warnings.push_back(dotted(address) + " is the " + which +
-                                   " address of its subnet." + ANYWAY);
+                                   " address of its subnet.");
         }
 
         if (!contiguous(mask))
-            warnings.push_back(dotted(mask) + " is not a valid subnet mask." + ANYWAY);
+            warnings.push_back(dotted(mask) + " is not a valid subnet mask.");
 
         if (gateway != 0 && (gateway & mask) != (address & mask))
             warnings.push_back("The gateway " + dotted(gateway) + " is not in the subnet of " +
-                               dotted(address) + "." + ANYWAY);
+                               dotted(address) + ".");
     }
 
     if (readsStaticIpv6(target, settings)) {
@@ -76,14 +71,20 @@ std::vector<std::string> SettingsWarnings(const DEVICE_INFO& target, const IP_SE
         // sends 0.
         std::size_t i = ipv6PrefixText.find_first_not_of(" \t");
         if (i == std::string::npos)
-            warnings.push_back(
-                std::string("The IPv6 prefix length is empty; it would be sent as 0.") + ANYWAY);
+            warnings.push_back("The IPv6 prefix length is empty; it would be sent as 0.");
         else if (!std::isdigit(static_cast<unsigned char>(ipv6PrefixText[i])))
-            warnings.push_back(
-                std::string("The IPv6 prefix length is not a number; it would be sent as 0.") +
-                ANYWAY);
+            warnings.push_back("The IPv6 prefix length is not a number; it would be sent as 0.");
     }
     return warnings;
+}
+
+std::vector<std::string> SettingsWarnings(const DEVICE_INFO& target, const IP_SETTINGS& settings,
+                                          const std::string& ipv6PrefixText,
+                                          const std::vector<ListedDevice>& listed) {
+    std::vector<std::string> questions = SettingsSlips(target, settings, ipv6PrefixText, listed);
+    for (std::string& q : questions)
+        q += ANYWAY;
+    return questions;
 }
 
 }  // namespace netvane

@@ -21,10 +21,14 @@ struct ListedDevice {
 
 // `target` is the device to configure; `settings` as the run read them; `ipv6PrefixText` the
 // text of the prefix-length field; `listed` every device of the list (the target itself and any
-// other record with its MAC are not counted as others). Returns the question texts, one per
-// warning, in the order: address in use, network or broadcast address, mask, gateway, prefix.
-// The IPv4 questions are asked only in static mode, the prefix one only when the run reads a
-// static IPv6 address for the target.
+// other record with its MAC are not counted as others). Returns one statement per slip
+// ("NAME already uses ADDRESS."), in the order: address in use, network or broadcast address,
+// mask, gateway, prefix. The IPv4 ones only in static mode, the prefix one only when the run
+// reads a static IPv6 address for the target.
+std::vector<std::string> SettingsSlips(const DEVICE_INFO& target, const IP_SETTINGS& settings,
+                                       const std::string& ipv6PrefixText,
+                                       const std::vector<ListedDevice>& listed);
+// The same, each asked as the dialog asks it: "... Send the settings anyway?".
 std::vector<std::string> SettingsWarnings(const DEVICE_INFO& target, const IP_SETTINGS& settings,
                                           const std::string& ipv6PrefixText,
                                           const std::vector<ListedDevice>& listed);

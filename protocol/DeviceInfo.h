@@ -8,6 +8,20 @@ namespace netvane {
 
 constexpr int MAX_DEVICES = 256;
 
+// An IPv4 address as stored and sent (four bytes, first dotted field first) and as a 32-bit
+// value with the first field in the most significant byte, as the address control and the runs
+// take it.
+inline std::uint32_t PackIpv4(const std::uint8_t bytes[4]) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | bytes[3];
+}
+inline void UnpackIpv4(std::uint32_t value, std::uint8_t bytes[4]) {
+    bytes[0] = static_cast<std::uint8_t>(value >> 24);
+    bytes[1] = static_cast<std::uint8_t>(value >> 16);
+    bytes[2] = static_cast<std::uint8_t>(value >> 8);
+    bytes[3] = static_cast<std::uint8_t>(value);
+}
+
 // Kind: which reply a record came from, and so which configuration request it takes.
 constexpr std::uint8_t KIND_B4 = 0;
 constexpr std::uint8_t KIND_B6 = 1;

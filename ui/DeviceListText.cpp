@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/Ipv6Text.h"
+#include "engine/StatusText.h"
 
 namespace netvane {
 namespace {
@@ -163,6 +164,20 @@ void SortDevices(DEVICE_INFO* devices, int count, int column, bool ascending) {
     const Comparator compare = kComparators[column][ascending ? 0 : 1];
     std::sort(devices, devices + count,
               [compare](const DEVICE_INFO& a, const DEVICE_INFO& b) { return compare(a, b) < 0; });
+}
+
+std::vector<ListedDevice> ListedDevices(const CDeviceTable& table) {
+    std::vector<ListedDevice> listed;
+    listed.reserve(static_cast<std::size_t>(table.m_nDeviceCount));
+    for (int i = 0; i < table.m_nDeviceCount; ++i) {
+        const DEVICE_INFO& d = table.m_Devices[i];
+        ListedDevice l;
+        l.Label = DeviceStatusName(NameCellText(d), MacCellText(d));
+        std::memcpy(l.Mac, d.Mac, sizeof l.Mac);
+        std::memcpy(l.IpAddress, d.IpAddress, sizeof l.IpAddress);
+        listed.push_back(std::move(l));
+    }
+    return listed;
 }
 
 }  // namespace netvane

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "engine/DeviceTable.h"
+#include "engine/SettingsWarnings.h"
 #include "protocol/DeviceInfo.h"
 
 namespace netvane {
@@ -29,6 +33,10 @@ int CompareMacAscending(const DEVICE_INFO& a, const DEVICE_INFO& b);
 int CompareMacDescending(const DEVICE_INFO& a, const DEVICE_INFO& b);
 int CompareIpAscending(const DEVICE_INFO& a, const DEVICE_INFO& b);
 int CompareIpDescending(const DEVICE_INFO& a, const DEVICE_INFO& b);
+
+// Every record of the table as the settings checks compare against it, named as the status line
+// names it (the name cell, or the MAC cell when the list shows no name).
+std::vector<ListedDevice> ListedDevices(const CDeviceTable& table);
 
 // Sorts the first `count` records in place by column 0..3 in the given direction.
 void SortDevices(DEVICE_INFO* devices, int count, int column, bool ascending);

@@ -12,12 +12,6 @@ namespace netvane::ui {
 
 namespace {
 
-// The IP address control takes the first dotted field in the most significant byte.
-DWORD packedAddress(const std::uint8_t bytes[4]) {
-    return (static_cast<DWORD>(bytes[0]) << 24) | (static_cast<DWORD>(bytes[1]) << 16) |
-           (static_cast<DWORD>(bytes[2]) << 8) | static_cast<DWORD>(bytes[3]);
-}
-
 std::string ipv6Text(const std::uint8_t bytes[16]) {
     std::string text;
     if (!Ipv6ToText(bytes, text))
@@ -96,13 +90,13 @@ void CSettingsPanel::Show(int nIndex) {
     enable(IDC_IPV4_STATIC, editable);
 
     enable(IDC_IPV4_ADDRESS_LABEL, static4);
-    dlg.SetAddress(IDC_IPV4_ADDRESS, packedAddress(r.IpAddress));
+    dlg.SetAddress(IDC_IPV4_ADDRESS, netvane::PackIpv4(r.IpAddress));
     enable(IDC_IPV4_ADDRESS, static4);
     enable(IDC_SUBNET_MASK_LABEL, static4);
-    dlg.SetAddress(IDC_SUBNET_MASK, packedAddress(r.SubnetMask));
+    dlg.SetAddress(IDC_SUBNET_MASK, netvane::PackIpv4(r.SubnetMask));
     enable(IDC_SUBNET_MASK, static4);
     enable(IDC_IPV4_GATEWAY_LABEL, static4);
-    dlg.SetAddress(IDC_IPV4_GATEWAY, packedAddress(r.Gateway));
+    dlg.SetAddress(IDC_IPV4_GATEWAY, netvane::PackIpv4(r.Gateway));
     enable(IDC_IPV4_GATEWAY, static4);
 
     dlg.CheckDlgButton(IDC_IPV4_DNS_AUTO, checkState(dnsAuto4));
@@ -113,13 +107,13 @@ void CSettingsPanel::Show(int nIndex) {
     const bool dnsFields4 = editable && extended && manual4;
     enable(IDC_IPV4_DNS1_LABEL, dnsFields4);
     if (extended)
-        dlg.SetAddress(IDC_IPV4_DNS1, packedAddress(r.Dns1));
+        dlg.SetAddress(IDC_IPV4_DNS1, netvane::PackIpv4(r.Dns1));
     else
         dlg.ClearAddress(IDC_IPV4_DNS1);
     enable(IDC_IPV4_DNS1, dnsFields4);
     enable(IDC_IPV4_DNS2_LABEL, dnsFields4);
     if (extended)
-        dlg.SetAddress(IDC_IPV4_DNS2, packedAddress(r.Dns2));
+        dlg.SetAddress(IDC_IPV4_DNS2, netvane::PackIpv4(r.Dns2));
     else
         dlg.ClearAddress(IDC_IPV4_DNS2);
     enable(IDC_IPV4_DNS2, dnsFields4);
