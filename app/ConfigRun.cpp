@@ -12,7 +12,7 @@
 #include "platform/MessageBox.h"
 #include "protocol/SetIp.h"
 #include "res/ResourceIds.h"
-#include "ui/DeviceListText.h"
+#include "engine/DeviceText.h"
 
 using namespace netvane;
 

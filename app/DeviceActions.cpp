@@ -6,7 +6,7 @@
 #include "net/Host.h"
 #include "platform/Shell.h"
 #include "res/ResourceIds.h"
-#include "ui/DeviceListText.h"
+#include "engine/DeviceText.h"
 
 using namespace netvane;
 

@@ -25,7 +25,7 @@
 #include "engine/SettingsWarnings.h"
 #include "engine/StatusText.h"
 #include "net/Host.h"
-#include "ui/DeviceListText.h"
+#include "engine/DeviceText.h"
 namespace netvane::cli {
 
 void error(const std::string& message) {

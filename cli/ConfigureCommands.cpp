@@ -26,7 +26,7 @@
 #include "engine/SettingsWarnings.h"
 #include "engine/StatusText.h"
 #include "net/Host.h"
-#include "ui/DeviceListText.h"
+#include "engine/DeviceText.h"
 namespace netvane::cli {
 
 namespace {

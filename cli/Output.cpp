@@ -10,7 +10,7 @@
 
 #include "cli/Request.h"
 #include "engine/Ipv6Text.h"
-#include "ui/DeviceListText.h"
+#include "engine/DeviceText.h"
 
 namespace netvane::cli {
 

@@ -1,7 +1,7 @@
 #include "ui/DeviceList.h"
 
 #include "res/ResourceIds.h"
-#include "ui/DeviceListText.h"
+#include "engine/DeviceText.h"
 
 namespace netvane::ui {
 

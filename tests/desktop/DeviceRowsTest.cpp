@@ -12,7 +12,7 @@
 #include "app/NetvaneDlg.h"
 #include "tests/desktop/DesktopLan.h"
 #include "tests/support/DialogDriver.h"
-#include "ui/DeviceListText.h"
+#include "engine/DeviceText.h"
 
 using namespace netvane;
 using namespace netvane::testing;

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "tests/ui/PanelFixture.h"
-#include "ui/DeviceListText.h"
+#include "engine/DeviceText.h"
 
 namespace netvane::testing {
 namespace {

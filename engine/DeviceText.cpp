@@ -1,4 +1,4 @@
-#include "ui/DeviceListText.h"
+#include "engine/DeviceText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/DeviceListText.h"
+#include "engine/DeviceText.h"
 
 namespace netvane {
 namespace {
