@@ -6,7 +6,7 @@
 namespace netvane {
 
 DropReason ClassifyDatagram(const CDeviceTable& table, const std::uint8_t* data, int length,
-                            bool isXPOrLater) {
+                            bool fullFunction) {
     if (length < 4 || data == nullptr)
         return DropReason::Length;
     std::uint16_t code = 0;
@@ -19,7 +19,7 @@ DropReason ClassifyDatagram(const CDeviceTable& table, const std::uint8_t* data,
     DEVICE_INFO record;
     ReplyRejection why = ReplyRejection::None;
     const bool ok = code == RSP_DISCOVER_B
-                        ? DecodeDiscoverReplyB(data, length, isXPOrLater, record, &why)
+                        ? DecodeDiscoverReplyB(data, length, fullFunction, record, &why)
                         : DecodeDiscoverReplyA(data, length, record, &why);
     if (!ok) {
         switch (why) {

@@ -24,7 +24,7 @@ constexpr int kDropReasonCount = 10;
 // Why the intake ignored a datagram, asked with the table as the intake left it. Only for datagrams
 // that it ignored: a reply that it has just added would count as its own duplicate.
 DropReason ClassifyDatagram(const CDeviceTable& table, const std::uint8_t* data, int length,
-                            bool isXPOrLater);
+                            bool fullFunction);
 
 // "length", "checksum", "unknown code", ...
 const char* DropReasonText(DropReason reason);

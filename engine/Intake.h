@@ -34,11 +34,11 @@ bool hostAnswer(T&& value) {
 // Dispatches one datagram by its code. Replies that decode and pass the table's duplicate and
 // capacity rules are appended (onRow is called as the row is added); acknowledgements are read
 // against the selected record. `length` is the received length, or -1 for a failed receive.
-// `isXPOrLater` is a bool, or a function asked only when a family-B reply needs the answer (so
+// `fullFunction` is a bool, or a function asked only when a family-B reply needs the answer (so
 // junk and acknowledgements cost no host query).
-template <class IsXPOrLater, class OnRow>
+template <class FullFunction, class OnRow>
 IntakeOutcome IntakeDatagram(CDeviceTable& table, const std::uint8_t* data, int length,
-                             IsXPOrLater&& isXPOrLater, OnRow&& onRow) {
+                             FullFunction&& fullFunction, OnRow&& onRow) {
     IntakeOutcome outcome;
     std::uint16_t code = 0;
     if (!ReadHeader(data, length, &code))
@@ -47,7 +47,7 @@ IntakeOutcome IntakeDatagram(CDeviceTable& table, const std::uint8_t* data, int 
         DEVICE_INFO record;
         const bool ok =
             code == RSP_DISCOVER_B
-                ? DecodeDiscoverReplyB(data, length, intake_detail::hostAnswer(isXPOrLater), record)
+                ? DecodeDiscoverReplyB(data, length, intake_detail::hostAnswer(fullFunction), record)
                 : DecodeDiscoverReplyA(data, length, record);
         if (!ok)
             return outcome;

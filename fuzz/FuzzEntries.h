@@ -7,7 +7,7 @@
 namespace netvane::fuzz {
 
 // One control byte, then one received datagram, against a table that holds records and has
-// one selected. Control bits: 0x01 the host passes IsXPOrLater; 0x02 the table is full
+// one selected. Control bits: 0x01 the host has full function; 0x02 the table is full
 // (256 records) instead of three; 0x04 nothing is selected.
 int IntakeOne(const std::uint8_t* data, std::size_t size);
 
@@ -16,7 +16,7 @@ int IntakeOne(const std::uint8_t* data, std::size_t size);
 int TokenOne(const std::uint8_t* data, std::size_t size);
 
 // One selector byte, then one datagram for a single reader. Selector & 0x03: 0 the family-B reply
-// decoder on a host that passes IsXPOrLater, 1 the same on an older host, 2 the family-A reply
+// decoder on a host that has full function, 1 the same on an older host, 2 the family-A reply
 // decoder, 3 the acknowledgement reader; for the reader, selector bit 0x04 means no device is
 // being configured, otherwise the device is prepared record 1.
 int DecodersOne(const std::uint8_t* data, std::size_t size);

@@ -18,9 +18,6 @@
 
 namespace netvane {
 
-char g_AdapterAddress[MAX_ADAPTERS][ADAPTER_ADDRESS_CHARS];
-int g_nAdapterCount = 0;
-
 namespace {
 
 AdapterSource& adapterSource() {
@@ -127,85 +124,26 @@ std::string FormatAdapterItem(const std::uint8_t mac[6], const std::string& ipTe
     return text;
 }
 
-bool LoadAdapterList(const std::function<void(const std::string&)>& appendItem) {
-    g_nAdapterCount = 0;
-    std::memset(g_AdapterAddress, 0, sizeof g_AdapterAddress);
+AdapterEnumResult ListAdapters(std::vector<AdapterRecord>& listed) {
+    listed.clear();
     try {
         std::vector<AdapterRecord> adapters;
-        switch (EnumerateAdapters(adapters)) {
-            case AdapterEnumResult::OutOfMemory:
-                return false;
-            case AdapterEnumResult::Failed:
-                return true;  // nothing listed
-            case AdapterEnumResult::Ok:
-                break;
-        }
-        for (const AdapterRecord& a : adapters) {
-            if (!usable(a))
-                continue;
+        const AdapterEnumResult result = EnumerateAdapters(adapters);
+        if (result != AdapterEnumResult::Ok)
+            return result;
+        for (AdapterRecord& a : adapters) {
             // A dotted IPv4 text has at most 15 characters; anything longer is no address.
-            if (a.ipText.size() >= ADAPTER_ADDRESS_CHARS)
+            if (!usable(a) || a.ipText.size() >= ADAPTER_ADDRESS_CHARS)
                 continue;
-            std::memcpy(g_AdapterAddress[g_nAdapterCount], a.ipText.c_str(), a.ipText.size() + 1);
-            // Entry and combo item are written in the same step, so item i <-> entry i.
-            if (appendItem)
-                appendItem(FormatAdapterItem(a.mac, a.ipText));
-            if (++g_nAdapterCount == MAX_ADAPTERS)
+            listed.push_back(std::move(a));
+            if (listed.size() == static_cast<std::size_t>(MAX_ADAPTERS))
                 break;
         }
     } catch (const std::bad_alloc&) {
-        return false;
+        listed.clear();
+        return AdapterEnumResult::OutOfMemory;
     }
-    return true;
-}
-
-std::vector<AdapterRecord> ListedAdapters() {
-    std::vector<AdapterRecord> adapters;
-    std::vector<AdapterRecord> listed;
-    if (EnumerateAdapters(adapters) != AdapterEnumResult::Ok)
-        return listed;
-    for (AdapterRecord& a : adapters) {
-        if (!usable(a) || a.ipText.size() >= ADAPTER_ADDRESS_CHARS)
-            continue;
-        listed.push_back(std::move(a));
-        if (listed.size() == static_cast<std::size_t>(MAX_ADAPTERS))
-            break;
-    }
-    return listed;
-}
-
-std::string InterfaceForAddress(const std::string& ipText) {
-    if (ipText.empty())
-        return "";
-    std::vector<AdapterRecord> adapters;
-    if (EnumerateAdapters(adapters) != AdapterEnumResult::Ok)
-        return "";
-    for (const AdapterRecord& a : adapters) {
-        if (a.ipText == ipText)
-            return a.name;
-    }
-    return "";
-}
-
-}  // namespace netvane
-
-namespace netvane {
-
-AdapterDetails AdapterDetailsForAddress(const std::string& ipText) {
-    AdapterDetails details;
-    if (ipText.empty())
-        return details;
-    std::vector<AdapterRecord> adapters;
-    if (EnumerateAdapters(adapters) != AdapterEnumResult::Ok)
-        return details;
-    for (const AdapterRecord& a : adapters) {
-        if (a.ipText != ipText)
-            continue;
-        details.name = a.name;
-        details.addresses = a.ipv4.empty() ? std::vector<std::string>{a.ipText} : a.ipv4;
-        break;
-    }
-    return details;
+    return AdapterEnumResult::Ok;
 }
 
 }  // namespace netvane

@@ -34,22 +34,22 @@ void SetOsReleaseSource(std::function<bool(std::string&)> source) {
     osReleaseSource() = std::move(source);
 }
 
-BOOL IsXPOrLater() {
+bool HostHasFullFunction() {
     // Every Linux this program runs on handles IPv6 texts and lets an ordinary user keep a socket
     // to one interface (net/InterfaceSocket.h), so what the release says does not matter.
     std::string release;
     const auto& source = osReleaseSource();
     const bool ok = source ? source(release) : unameRelease(release);
-    return ok ? TRUE : FALSE;
+    return ok;
 }
 
 void SetIpv6ProbeOverride(int result) {
     g_ipv6ProbeOverride = result;
 }
 
-BOOL ProbeIPv6() {
+bool ProbeIPv6() {
     if (g_ipv6ProbeOverride >= 0)
-        return g_ipv6ProbeOverride ? TRUE : FALSE;
+        return g_ipv6ProbeOverride != 0;
     addrinfo hints;
     std::memset(&hints, 0, sizeof hints);
     hints.ai_flags = AI_NUMERICHOST;  // "::" is numeric; never ask a name service
@@ -60,7 +60,7 @@ BOOL ProbeIPv6() {
     const int rc = getaddrinfo("::", "", &hints, &result);
     if (result != nullptr)
         freeaddrinfo(result);
-    return rc == 0 ? TRUE : FALSE;
+    return rc == 0;
 }
 
 }  // namespace netvane

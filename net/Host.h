@@ -6,27 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/Types.h"
 
 namespace netvane {
 
-// TRUE on a system that offers the full feature set, which every Linux kernel does: FALSE only
+// True on a system that offers the full feature set, which every Linux kernel does: false only
 // when the kernel cannot be asked for its release at all. Queried on every call.
-BOOL IsXPOrLater();
+bool HostHasFullFunction();
 // Replaces the source of the kernel release text ("6.1.0-13-amd64"); nullptr restores
 // uname(). The source returns false when the query fails. Tests only.
 void SetOsReleaseSource(std::function<bool(std::string&)> source);
 
-// TRUE when the IPv6 unspecified address "::" resolves (getaddrinfo, numeric).
-BOOL ProbeIPv6();
+// True when the IPv6 unspecified address "::" resolves (getaddrinfo, numeric).
+bool ProbeIPv6();
 void SetIpv6ProbeOverride(int result);  // -1: real probe; 0: fails; 1: succeeds. Tests only.
 
 constexpr int MAX_ADAPTERS = 5;
 constexpr int ADAPTER_ADDRESS_CHARS = 32;
-
-// Listed adapters: entry i is the dotted IPv4 address of adapter combo item i.
-extern char g_AdapterAddress[MAX_ADAPTERS][ADAPTER_ADDRESS_CHARS];
-extern int g_nAdapterCount;
 
 // One interface as the host reports it, in interface-index order.
 struct AdapterRecord {
@@ -46,23 +41,9 @@ AdapterEnumResult EnumerateAdapters(std::vector<AdapterRecord>& out);
 // "MAC: %02x-%02x-%02x-%02x-%02x-%02x,   IP: %s"
 std::string FormatAdapterItem(const std::uint8_t mac[6], const std::string& ipText);
 
-// Fills g_AdapterAddress and appends one combo item per listed adapter through `appendItem`,
-// skipping adapters without an address or with an all-zero MAC, at most MAX_ADAPTERS.
-// Returns false only when memory for the list could not be obtained.
-bool LoadAdapterList(const std::function<void(const std::string&)>& appendItem);
-
-// The adapters that LoadAdapterList lists, in its order, with their interface names.
-std::vector<AdapterRecord> ListedAdapters();
-
-// Name of the interface whose first IPv4 address is `ipText` ("" when none has it).
-std::string InterfaceForAddress(const std::string& ipText);
-
-// The interface whose first IPv4 address is `ipText`: its name and every IPv4 address it has
-// (with prefix; the first address alone when the source gives no list). Empty when none.
-struct AdapterDetails {
-    std::string name;
-    std::vector<std::string> addresses;
-};
-AdapterDetails AdapterDetailsForAddress(const std::string& ipText);
+// The adapters the window lists, in interface-index order: those with an IPv4 address and a
+// MAC that is not all zero, at most MAX_ADAPTERS. OutOfMemory (and nothing listed) when memory
+// for the list could not be obtained; Failed when the host could not be asked.
+AdapterEnumResult ListAdapters(std::vector<AdapterRecord>& listed);
 
 }  // namespace netvane

@@ -1,4 +1,5 @@
-// A plain UDP socket on one adapter, without any event loop: for the command line.
+// The tool's UDP socket on one adapter. It has no event loop of its own: the command line waits
+// in Receive, the window watches Descriptor() and reads with a zero timeout.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ public:
     bool Open(const std::string& interfaceName, std::string& error);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // The socket's descriptor, for an event loop to watch (-1 when closed).
+    int Descriptor() const { return m_fd; }
 
     // Sends to an IPv4 address given in host order; the platform's result (bytes or -1).
     int SendTo(const std::uint8_t* bytes, int length, std::uint32_t addressHostOrder,

@@ -106,7 +106,7 @@ void DecodeDeviceName(std::uint8_t length, const std::uint8_t* area, int availab
     }
 }
 
-bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool isXPOrLater, DEVICE_INFO& out,
+bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool fullFunction, DEVICE_INFO& out,
                           ReplyRejection* why) {
     using namespace replyB;
     if (why != nullptr)
@@ -129,7 +129,7 @@ bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool isXPOrLater
     out.Locked = (mode & MODE_LOCKED) ? 1 : 0;
     out.AutoMode = static_cast<std::uint8_t>(mode >> MODE_AUTO_SHIFT);
 
-    if (view.length() > RSP_DISCOVER_B_SHORT_SIZE && isXPOrLater) {
+    if (view.length() > RSP_DISCOVER_B_SHORT_SIZE && fullFunction) {
         out.Kind = KIND_B6;
         out.Flags = view.byte(FLAGS);
         view.copy(DNS1, out.Dns1, 4);

@@ -16,7 +16,7 @@ constexpr int RSP_DISCOVER_B_SHORT_SIZE = 40;
 // device table's business.
 // When `why` is given, a dropped reply leaves there the test it failed.
 enum class ReplyRejection { None, Checksum, ModeBits, DeviceToken };
-bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool isXPOrLater, DEVICE_INFO& out,
+bool DecodeDiscoverReplyB(const std::uint8_t* data, int length, bool fullFunction, DEVICE_INFO& out,
                           ReplyRejection* why = nullptr);
 bool DecodeDiscoverReplyA(const std::uint8_t* data, int length, DEVICE_INFO& out,
                           ReplyRejection* why = nullptr);

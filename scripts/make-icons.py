@@ -187,6 +187,11 @@ def write_pngs(directory):
         path = os.path.join(directory, "netvane-%dx%d.png" % (size, size))
         with open(path, "wb") as f:
             f.write(png_bytes(render_rgba(app_icon(size), size)))
+    # The About box's own picture, at 100 % and 200 %.
+    for size in (32, 64):
+        path = os.path.join(directory, "about-%dx%d.png" % (size, size))
+        with open(path, "wb") as f:
+            f.write(png_bytes(render_rgba(about_icon(size), size)))
 
 
 def main():

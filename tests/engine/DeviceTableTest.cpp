@@ -148,8 +148,8 @@ TEST(DeviceTable, SelectMovesTheSelectedBit) {
 // Intake: a datagram's path from the header to the table or the acknowledgement outcome.
 class Intake : public ::testing::Test {
 protected:
-    IntakeOutcome take(const Bytes& datagram, int length, bool isXPOrLater = true) {
-        return IntakeDatagram(*table, datagram.data(), length, isXPOrLater, log.callback());
+    IntakeOutcome take(const Bytes& datagram, int length, bool fullFunction = true) {
+        return IntakeDatagram(*table, datagram.data(), length, fullFunction, log.callback());
     }
     IntakeOutcome take(const Bytes& datagram) {
         return take(datagram, static_cast<int>(datagram.size()));

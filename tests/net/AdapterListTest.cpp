@@ -45,21 +45,26 @@ protected:
         });
     }
 
-    // Runs LoadAdapterList and returns the combo items it appended.
+    // Lists the adapters and returns the adapter box's items for them; `ok` is false when
+    // memory for the list could not be obtained.
     std::vector<std::string> Load(bool* ok = nullptr) {
-        std::vector<std::string> items;
-        const bool result = LoadAdapterList([&](const std::string& t) { items.push_back(t); });
+        const AdapterEnumResult result = ListAdapters(m_listed);
         if (ok != nullptr)
-            *ok = result;
+            *ok = result != AdapterEnumResult::OutOfMemory;
+        std::vector<std::string> items;
+        for (const AdapterRecord& a : m_listed)
+            items.push_back(FormatAdapterItem(a.mac, a.ipText));
         return items;
     }
 
     std::vector<std::string> Addresses() const {
         std::vector<std::string> out;
-        for (int i = 0; i < g_nAdapterCount; ++i)
-            out.push_back(g_AdapterAddress[i]);
+        for (const AdapterRecord& a : m_listed)
+            out.push_back(a.ipText);
         return out;
     }
+
+    std::vector<AdapterRecord> m_listed;
 };
 
 TEST_F(AdapterListTest, ListsUsableAdaptersInOrderAndSkipsTheRest) {
@@ -105,7 +110,6 @@ TEST_F(AdapterListTest, ListsUsableAdaptersInOrderAndSkipsTheRest) {
             wantAddresses.push_back("10.0." + std::to_string(n) + ".1");
         }
         EXPECT_EQ(items, wantItems);
-        EXPECT_EQ(g_nAdapterCount, static_cast<int>(c.listed.size()));
         // Item i and entry i describe the same adapter.
         EXPECT_EQ(Addresses(), wantAddresses);
     }
@@ -114,13 +118,13 @@ TEST_F(AdapterListTest, ListsUsableAdaptersInOrderAndSkipsTheRest) {
 TEST_F(AdapterListTest, ItemTextHasLowerCaseMacCommaThreeBlanksAndAddress) {
     UseAdapters({Adapter("eth0", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, "10.0.0.7")});
     EXPECT_EQ(Load(), std::vector<std::string>{"MAC: 00-1a-2b-3c-4d-5e,   IP: 10.0.0.7"});
-    EXPECT_STREQ(g_AdapterAddress[0], "10.0.0.7");
+    EXPECT_EQ(Addresses(), std::vector<std::string>{"10.0.0.7"});
 }
 
 TEST_F(AdapterListTest, LongestAddressFitsItsEntry) {
     UseAdapters({Adapter("eth0", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "255.255.255.254")});
     EXPECT_EQ(Load(), std::vector<std::string>{"MAC: ff-ff-ff-ff-ff-ff,   IP: 255.255.255.254"});
-    EXPECT_STREQ(g_AdapterAddress[0], "255.255.255.254");
+    EXPECT_EQ(Addresses(), std::vector<std::string>{"255.255.255.254"});
 }
 
 TEST_F(AdapterListTest, FailedEnumerationListsNothingButLetsStartUpGoOn) {
@@ -129,7 +133,7 @@ TEST_F(AdapterListTest, FailedEnumerationListsNothingButLetsStartUpGoOn) {
     bool ok = false;
     EXPECT_TRUE(Load(&ok).empty());
     EXPECT_TRUE(ok);
-    EXPECT_EQ(g_nAdapterCount, 0);
+    EXPECT_TRUE(Addresses().empty());
 }
 
 TEST_F(AdapterListTest, OutOfMemoryListsNothingAndReportsIt) {
@@ -137,7 +141,7 @@ TEST_F(AdapterListTest, OutOfMemoryListsNothingAndReportsIt) {
     bool ok = true;
     EXPECT_TRUE(Load(&ok).empty());
     EXPECT_FALSE(ok);
-    EXPECT_EQ(g_nAdapterCount, 0);
+    EXPECT_TRUE(Addresses().empty());
 }
 
 TEST_F(AdapterListTest, LoadingAgainStartsFromAnEmptyList) {
@@ -148,23 +152,14 @@ TEST_F(AdapterListTest, LoadingAgainStartsFromAnEmptyList) {
     EXPECT_EQ(Addresses(), std::vector<std::string>{"10.0.3.1"});
 }
 
-TEST_F(AdapterListTest, InterfaceForAddressAsksTheSameSource) {
-    UseAdapters({Adapter("lo", {}, "127.0.0.1"), Adapter("eth0", {2, 0, 0, 0, 0, 1}, ""),
+// Adapters are told apart by their interface: two with the same address are both listed,
+// each with its own name.
+TEST_F(AdapterListTest, TwoAdaptersWithOneAddressKeepTheirInterfaces) {
+    UseAdapters({Adapter("eth0", {2, 0, 0, 0, 0, 1}, "192.168.7.20"),
                  Adapter("eth1", {2, 0, 0, 0, 0, 2}, "192.168.7.20")});
-    struct Case {
-        const char* address;
-        const char* interfaceName;
-    };
-    const Case cases[] = {
-        {"192.168.7.20", "eth1"}, {"127.0.0.1", "lo"}, {"192.168.7.2", ""}, {"", ""},
-        {"192.168.7.20 ", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.address);
-        EXPECT_EQ(InterfaceForAddress(c.address), c.interfaceName);
-    }
-    UseAdapters({Usable(1)}, AdapterEnumResult::Failed);
-    EXPECT_EQ(InterfaceForAddress("10.0.1.1"), "");
+    ASSERT_EQ(Load().size(), 2u);
+    EXPECT_EQ(m_listed[0].name, "eth0");
+    EXPECT_EQ(m_listed[1].name, "eth1");
 }
 
 }  // namespace

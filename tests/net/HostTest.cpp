@@ -24,17 +24,17 @@ TEST_F(HostTest, EveryKernelThatAnswersPassesTheOperatingSystemTest) {
         BOOL expected;
     };
     const Case cases[] = {
-        {"long-term enterprise 4.18", true, "4.18.0-553.el8_10.x86_64", TRUE},
-        {"4.19", true, "4.19", TRUE},
-        {"5.4", true, "5.4.0-182-generic", TRUE},
-        {"5.6", true, "5.6.0", TRUE},
-        {"5.7", true, "5.7.0", TRUE},
-        {"distribution suffix", true, "6.1.0-13-amd64", TRUE},
-        {"old two-digit minor", true, "3.10.0-1160.el7.x86_64", TRUE},
-        {"a text that is no version", true, "linux-6.1", TRUE},
-        {"empty text", true, "", TRUE},
-        {"query failed", false, "6.1.0", FALSE},
-        {"query failed on an old release", false, "4.18.0", FALSE},
+        {"long-term enterprise 4.18", true, "4.18.0-553.el8_10.x86_64", true},
+        {"4.19", true, "4.19", true},
+        {"5.4", true, "5.4.0-182-generic", true},
+        {"5.6", true, "5.6.0", true},
+        {"5.7", true, "5.7.0", true},
+        {"distribution suffix", true, "6.1.0-13-amd64", true},
+        {"old two-digit minor", true, "3.10.0-1160.el7.x86_64", true},
+        {"a text that is no version", true, "linux-6.1", true},
+        {"empty text", true, "", true},
+        {"query failed", false, "6.1.0", false},
+        {"query failed on an old release", false, "4.18.0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,7 +42,7 @@ TEST_F(HostTest, EveryKernelThatAnswersPassesTheOperatingSystemTest) {
             release = c.release;
             return c.queryOk;
         });
-        EXPECT_EQ(IsXPOrLater(), c.expected);
+        EXPECT_EQ(HostHasFullFunction(), c.expected);
     }
 }
 
@@ -52,20 +52,20 @@ TEST_F(HostTest, OperatingSystemIsQueriedOnEveryCall) {
         release = "6.1.0";
         return ++queries == 1;
     });
-    EXPECT_EQ(IsXPOrLater(), TRUE);
-    EXPECT_EQ(IsXPOrLater(), FALSE);
+    EXPECT_TRUE(HostHasFullFunction());
+    EXPECT_FALSE(HostHasFullFunction());
     EXPECT_EQ(queries, 2);
 }
 
 TEST_F(HostTest, TheRunningKernelPasses) {
-    EXPECT_EQ(IsXPOrLater(), TRUE);
+    EXPECT_TRUE(HostHasFullFunction());
 }
 
 TEST_F(HostTest, Ipv6ProbeOverride) {
     SetIpv6ProbeOverride(0);
-    EXPECT_EQ(ProbeIPv6(), FALSE);
+    EXPECT_FALSE(ProbeIPv6());
     SetIpv6ProbeOverride(1);
-    EXPECT_EQ(ProbeIPv6(), TRUE);
+    EXPECT_TRUE(ProbeIPv6());
 }
 
 }  // namespace

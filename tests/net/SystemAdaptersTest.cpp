@@ -10,10 +10,10 @@
 namespace netvane {
 namespace {
 
-std::vector<std::string> LoadItems() {
-    std::vector<std::string> items;
-    EXPECT_TRUE(LoadAdapterList([&](const std::string& t) { items.push_back(t); }));
-    return items;
+std::vector<AdapterRecord> Listed() {
+    std::vector<AdapterRecord> listed;
+    EXPECT_EQ(ListAdapters(listed), AdapterEnumResult::Ok);
+    return listed;
 }
 
 TEST(SystemAdaptersTest, OnlyLoopbackListsNothing) {
@@ -24,8 +24,7 @@ TEST(SystemAdaptersTest, OnlyLoopbackListsNothing) {
     EXPECT_EQ(adapters[0].name, "lo");
     EXPECT_EQ(adapters[0].ipText, "127.0.0.1");
 
-    EXPECT_TRUE(LoadItems().empty());
-    EXPECT_EQ(g_nAdapterCount, 0);
+    EXPECT_TRUE(Listed().empty());
 }
 
 TEST(SystemAdaptersTest, VethWithAnAddressIsListedWithItsMac) {
@@ -38,11 +37,11 @@ TEST(SystemAdaptersTest, VethWithAnAddressIsListedWithItsMac) {
                                     " address 02:1A:2B:3C:4D:5E"),
               0);
 
-    EXPECT_EQ(LoadItems(), std::vector<std::string>{"MAC: 02-1a-2b-3c-4d-5e,   IP: 10.77.1.1"});
-    EXPECT_EQ(g_nAdapterCount, 1);
-    EXPECT_STREQ(g_AdapterAddress[0], "10.77.1.1");
-    EXPECT_EQ(InterfaceForAddress("10.77.1.1"), net.LocalInterface());
-    EXPECT_EQ(InterfaceForAddress("10.77.1.2"), "");  // the peer's, not ours
+    const std::vector<AdapterRecord> listed = Listed();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(FormatAdapterItem(listed[0].mac, listed[0].ipText),
+              "MAC: 02-1a-2b-3c-4d-5e,   IP: 10.77.1.1");
+    EXPECT_EQ(listed[0].name, net.LocalInterface());
 }
 
 TEST(SystemAdaptersTest, InterfacesComeInIndexOrderWithTheirLabelledAddresses) {
@@ -69,7 +68,7 @@ TEST(SystemAdaptersTest, InterfacesComeInIndexOrderWithTheirLabelledAddresses) {
 }
 
 TEST(SystemAdaptersTest, Ipv6UnspecifiedAddressResolves) {
-    EXPECT_EQ(ProbeIPv6(), TRUE);
+    EXPECT_TRUE(ProbeIPv6());
 }
 
 }  // namespace

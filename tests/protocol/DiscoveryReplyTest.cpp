@@ -24,10 +24,10 @@ std::unique_ptr<std::uint8_t[]> exactCopy(const Bytes& bytes, std::size_t length
     return copy;
 }
 
-std::optional<DEVICE_INFO> decodeB(const Bytes& bytes, bool isXPOrLater = true) {
+std::optional<DEVICE_INFO> decodeB(const Bytes& bytes, bool fullFunction = true) {
     auto copy = exactCopy(bytes, bytes.size());
     DEVICE_INFO out;
-    if (!DecodeDiscoverReplyB(copy.get(), static_cast<int>(bytes.size()), isXPOrLater, out))
+    if (!DecodeDiscoverReplyB(copy.get(), static_cast<int>(bytes.size()), fullFunction, out))
         return std::nullopt;
     return out;
 }
@@ -69,7 +69,7 @@ TEST(DiscoveryReplyB, LengthAndHostDecideTheKind) {
     struct Case {
         const char* name;
         int extra;  // bytes after the 40-byte short form
-        bool isXPOrLater;
+        bool fullFunction;
         std::uint8_t kind;
     };
     const Case cases[] = {
@@ -83,7 +83,7 @@ TEST(DiscoveryReplyB, LengthAndHostDecideTheKind) {
         SCOPED_TRACE(c.name);
         Bytes reply = testing::ReplyB(ReplyBFields{});
         reply.resize(reply.size() + c.extra, 0x41);
-        const auto device = decodeB(reply, c.isXPOrLater);
+        const auto device = decodeB(reply, c.fullFunction);
         ASSERT_TRUE(device);
         EXPECT_EQ(device->Kind, c.kind);
         if (c.kind == KIND_B4) {

@@ -1,0 +1,130 @@
+// The main window: the device list, the adapter choice, the settings panel and the buttons that
+// start the runs. It shows what the run controller reports and never waits itself.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ConfigRun.h"
+#include "engine/DeviceTable.h"
+#include "engine/DiscoveryRun.h"
+#include "net/Host.h"
+#include "ui/RunController.h"
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace netvane::ui {
+
+class DeviceListView;
+class DeviceTableModel;
+class SettingsPanelWidget;
+class StatusLine;
+
+class MainDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The runs go through `link` and wait on `timer`, which outlive the window.
+    MainDialog(DatagramLink& link, RunTimer& timer, QWidget* parent = nullptr);
+    ~MainDialog() override;
+
+    // Lists the adapters and, when there is one, starts the discovery on the one chosen last.
+    // The host checks' messages come first. Call once the window is shown.
+    void start();
+    // The host checks: at most one message, before the window is first shown.
+    void checkHost();
+
+    const CDeviceTable& table() const { return m_table; }
+    const RunController& runs() const { return m_runs; }
+    bool busy() const { return m_runs.busy(); }
+
+public slots:
+    void enumerate();
+    void sweep();
+    void setIp();
+    void about();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void buildLayout();
+    void enableControls(bool enable);
+    void showDevice(int index);
+    void showAndSelectDevice(int index);
+    void setStatus(const std::string& text);
+    std::string deviceStatusName(int index) const;
+    void showDiscoveryStatus();
+    // Starts a discovery over the address fields' choice, or over `sweepPlan`; during the closing
+    // wait, ends that wait and runs after it.
+    void discover(std::optional<DiscoveryPlan> sweepPlan);
+    void startDiscovery(std::optional<DiscoveryPlan> sweepPlan);
+    void dumpDeviceToken(std::uint32_t address, std::uint32_t mask);
+    bool confirmUnusualSettings(const IP_SETTINGS& settings);
+    std::string chosenInterface() const;
+    std::string chosenAddress() const;
+    void adapterChosen(int index);
+    void rememberAdapter();
+    void updateAdapterToolTip();
+    void selectRememberedAdapter();
+
+    // Run signals.
+    void onDiscoveryStarted(bool sweep);
+    void onRecordAdded(int index);
+    void onSweepHost(std::uint32_t address, int pass, int host, int hosts);
+    void onPassesDone();
+    void onDiscoveryFinished();
+    void onConfigurationFinished(ConfigResult result, int attempts);
+    void onRestartFinished();
+    void onLinkFailed();
+
+    // The row menu and copying.
+    void showRowMenu(int row, const QPoint& globalPos);
+    void copyRow(int row);
+    void openWebPage(int row);
+    std::string rowText(int row) const;
+
+    RunTimer& m_timer;
+    CDeviceTable m_table;
+    RunController m_runs;
+    std::vector<AdapterRecord> m_adapters;
+
+    DeviceTableModel* m_model = nullptr;
+    DeviceListView* m_list = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_protocolLabel = nullptr;
+    QComboBox* m_protocol = nullptr;
+    QLabel* m_adapterLabel = nullptr;
+    QComboBox* m_adapter = nullptr;
+    SettingsPanelWidget* m_panel = nullptr;
+    QPushButton* m_enumerate = nullptr;
+    QPushButton* m_sweep = nullptr;
+    QPushButton* m_setIp = nullptr;
+    QPushButton* m_exit = nullptr;
+    QPushButton* m_about = nullptr;
+    StatusLine* m_status = nullptr;
+
+    // A discovery asked for during the closing wait, with its sweep when it is one.
+    bool m_discoverAgain = false;
+    std::optional<DiscoveryPlan> m_againSweep;
+    bool m_swept = false;
+    // The configuration whose rediscovery is running: the device and what the status line says.
+    struct Rediscovery {
+        std::array<std::uint8_t, 6> mac;
+        std::string outcome;
+    };
+    std::optional<Rediscovery> m_rediscovery;
+    // The configuration under way: its device's status name.
+    std::string m_configName;
+    int m_configIndex = -1;
+    int m_adapterIndex = -1;  // the adapter the list came from
+};
+
+}  // namespace netvane::ui
