@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/VersionInfo.h"
+#include "res/VersionInfo.h"
 
 namespace netvane {
 

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/VersionInfo.h"
+#include "res/VersionInfo.h"
 
 namespace netvane::ui {
 
