@@ -68,11 +68,26 @@ ConfigResult RunConfiguration(CConfigSchedule& schedule, ITransport& transport, 
     return schedule.Result();
 }
 
-void RunRestartWait(IRunWait& wait, IRunSink& sink) {
+void RestartSchedule::begin(IRunSink& sink) {
     sink.OnRestartBegin(RESTART_STEPS);
-    for (int i = 0; i < RESTART_STEPS; ++i) {
-        wait.Pump(RESTART_STEP_MS);
-        sink.OnRestartStep(i, RESTART_STEPS);
+}
+
+void RestartSchedule::advance(std::uint32_t now, IRunSink& sink) {
+    // now - deadline below 2^31: `now` has reached the deadline, across the tick's wrap-around.
+    while (!finished() && now - deadline() < 0x80000000u) {
+        sink.OnRestartStep(m_step, RESTART_STEPS);
+        ++m_step;
+    }
+}
+
+void RunRestartWait(IRunWait& wait, IRunSink& sink) {
+    RestartSchedule schedule(0);
+    schedule.begin(sink);
+    std::uint32_t now = 0;
+    while (!schedule.finished()) {
+        wait.Pump(schedule.deadline() - now);
+        now = schedule.deadline();
+        schedule.advance(now, sink);
     }
 }
 

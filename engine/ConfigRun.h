@@ -87,7 +87,27 @@ private:
 ConfigResult RunConfiguration(CConfigSchedule& schedule, ITransport& transport, IRunWait& wait,
                               IClock& clock);
 
-// 300 steps: pump 40 ms, then report the step.
+// The restart wait after an accepted configuration: RESTART_STEPS steps of RESTART_STEP_MS.
+class RestartSchedule {
+public:
+    // Calls nothing; call begin(sink) to report. The first step ends at start + 40 ms.
+    explicit RestartSchedule(std::uint32_t start) : m_start(start) {}
+    // sink.OnRestartBegin(RESTART_STEPS)
+    void begin(IRunSink& sink);
+    // Reports sink.OnRestartStep(i, RESTART_STEPS) for every step whose 40 ms have passed by `now`.
+    void advance(std::uint32_t now, IRunSink& sink);
+    bool finished() const { return m_step == RESTART_STEPS; }
+    std::uint32_t deadline() const {
+        return m_start + RESTART_STEP_MS * static_cast<std::uint32_t>(m_step + 1);
+    }
+
+private:
+    std::uint32_t m_start;
+    int m_step = 0;  // the next step to report
+};
+
+// 300 steps: pump 40 ms, then report the step. Walks a RestartSchedule, taking each pump to last
+// exactly its length.
 void RunRestartWait(IRunWait& wait, IRunSink& sink);
 
 }  // namespace netvane

@@ -10,11 +10,13 @@
 #include "engine/ConfigRun.h"
 #include "protocol/Framing.h"
 #include "tests/engine/FakeRunHost.h"
+#include "tests/engine/ScheduleRecorder.h"
 
 namespace netvane {
 namespace {
 
 using testing::FakeRunHost;
+using testing::ScheduleRecorder;
 
 constexpr std::uint32_t kDevice = 0x0A000028;  // 10.0.0.40, the address seen in discovery
 
@@ -162,6 +164,52 @@ TEST(ConfigSchedule, RefusalCodeIsKept) {
     EXPECT_EQ(255, s.Result().Code);
     s.OnAcknowledgement(0);  // nothing after the end
     EXPECT_EQ(ConfigOutcome::Refused, s.Result().Outcome);
+}
+
+// The restart wait walked by hand on a plain integer clock, across the tick's wrap-around.
+TEST(RestartSchedule, ThreeHundredStepsOfFortyMillisecondsReportedInOrder) {
+    const std::uint32_t t0 = 0xFFFFF000u;  // wraps after 4096 ms
+    RestartSchedule schedule(t0);
+    ScheduleRecorder rec;
+    rec.SetOrigin(t0);
+    rec.now = t0;
+    schedule.advance(rec.now, rec);  // nothing is due at the start
+    EXPECT_TRUE(rec.Log().empty());  // nor reported before begin()
+    schedule.begin(rec);
+    for (int calls = 0; !schedule.finished(); ++calls) {
+        ASSERT_LT(calls, 400);
+        rec.now = schedule.deadline();
+        schedule.advance(rec.now - 1, rec);  // a millisecond early: nothing
+        schedule.advance(rec.now, rec);
+    }
+    EXPECT_EQ(12000u, rec.now - t0);
+    const auto& log = rec.Log();
+    ASSERT_EQ(301u, log.size());
+    EXPECT_EQ("0 restart 300", log[0]);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(std::to_string(40 * (i + 1)) + " step " + std::to_string(i) + "/300", log[i + 1]);
+}
+
+TEST(RestartSchedule, LateAdvanceReportsEveryPassedStepInOrder) {
+    const std::uint32_t t0 = 0xFFFFFFFFu - 50;
+    RestartSchedule schedule(t0);
+    ScheduleRecorder rec;
+    rec.SetOrigin(t0);
+    rec.now = t0 + 100;
+    schedule.advance(rec.now, rec);
+    EXPECT_EQ((std::vector<std::string>{"100 step 0/300", "100 step 1/300"}), rec.Log());
+    EXPECT_EQ(t0 + 120, schedule.deadline());  // from the start, not from the late call
+
+    rec.now = t0 + 60000;
+    schedule.advance(rec.now, rec);
+    ASSERT_TRUE(schedule.finished());
+    const auto& log = rec.Log();
+    ASSERT_EQ(300u, log.size());
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(std::to_string(i < 2 ? 100 : 60000) + " step " + std::to_string(i) + "/300",
+                  log[i]);
+    schedule.advance(rec.now + 40, rec);  // nothing after the end
+    EXPECT_EQ(300u, rec.Log().size());
 }
 
 }  // namespace
