@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 tcpdump nftables xvfb xdotool fonts-wqy-microhei
-  at-spi2-core python3-pyatspi dbus
+  at-spi2-core python3-pyatspi dbus weston qt6-wayland
   dpkg-dev lintian desktop-file-utils appstream
 )
 missing=()
