@@ -6,8 +6,8 @@ PACKAGES=(
   build-essential cmake clang libclang-rt-dev clang-format clang-tidy python3
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  iproute2 tcpdump nftables xvfb xdotool fonts-wqy-microhei
-  at-spi2-core python3-pyatspi dbus
+  iproute2 tcpdump nftables xvfb xdotool x11-utils fonts-wqy-microhei
+  at-spi2-core python3-pyatspi dbus weston qt6-wayland
   dpkg-dev lintian desktop-file-utils appstream
 )
 missing=()

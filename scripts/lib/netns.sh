@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Private networks and displays for the test, bench and demo scripts: a network namespace of the
-# script's own, veth pairs between namespaces, an X server on a free display, and the cleanup of
-# all of them when the script ends (normally, on an error or on SIGINT/SIGTERM/SIGHUP).
+# script's own, veth pairs between namespaces, an X server on a free display, a headless Wayland
+# compositor, and the cleanup of all of them when the script ends (normally, on an error or on
+# SIGINT/SIGTERM/SIGHUP).
 #
 # Source it from a bash script that runs `set -euo pipefail`:
 #   . "$(dirname "$0")/<path to>/scripts/lib/netns.sh"
@@ -16,6 +17,10 @@
 #   nv_addr NS IF ADDR...           more addresses on an interface
 #   nv_xvfb DIR [SCREEN]            Xvfb on the first free display (-displayfd), its log in DIR;
 #                                   exports DISPLAY; stopped at exit
+#   nv_weston DIR                   headless weston with a runtime directory of its own under DIR
+#                                   (mode 0700, its log there too); waits until it answers a
+#                                   client; exports XDG_RUNTIME_DIR and WAYLAND_DISPLAY; stopped
+#                                   at exit
 #   nv_kill_at_exit PID...          processes to end (SIGTERM, then wait) at exit
 #   nv_at_exit COMMAND...           one more cleanup step; steps run last-registered first
 #   nv_wait_until SECONDS COMMAND...
@@ -157,4 +162,55 @@ nv_xvfb() {
 
 nv__display_answers() {
   xdotool getdisplaygeometry > /dev/null 2>&1
+}
+
+# A Wayland round trip: connects to the compositor's socket $1 (in XDG_RUNTIME_DIR), asks
+# wl_display.sync for a callback and waits for its done event.
+nv__wayland_answers() {
+  python3 - "$1" 2> /dev/null << 'PY'
+import os, socket, struct, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.settimeout(2)
+s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], sys.argv[1]))
+s.sendall(struct.pack("=III", 1, 12 << 16, 2))  # object 1 (the display), sync, new id 2
+data = b""
+while True:
+    chunk = s.recv(4096)
+    if not chunk:
+        sys.exit(1)
+    data += chunk
+    while len(data) >= 8:
+        target, sizeAndOpcode = struct.unpack_from("=II", data)
+        size = sizeAndOpcode >> 16
+        if size < 8 or len(data) < size:
+            break
+        if target == 2 and sizeAndOpcode & 0xFFFF == 0:  # the callback's done
+            sys.exit(0)
+        data = data[size:]
+PY
+}
+
+# True when weston ($1) answers on socket $2, or has ended (nothing more to wait for).
+nv__weston_settled() {
+  ! kill -0 "$1" 2> /dev/null || { [ -S "$XDG_RUNTIME_DIR/$2" ] && nv__wayland_answers "$2"; }
+}
+
+nv_weston() {
+  local dir=$1 name=nv-wayland-$$
+  command -v weston > /dev/null || { echo "missing: weston (weston)" >&2; return 1; }
+  command -v python3 > /dev/null || { echo "missing: python3" >&2; return 1; }
+  mkdir -m 0700 "$dir/xdg-runtime"
+  XDG_RUNTIME_DIR=$dir/xdg-runtime
+  export XDG_RUNTIME_DIR
+  weston --backend=headless-backend.so --socket="$name" --idle-time=0 \
+    --log="$dir/weston.log" > "$dir/weston.out" 2>&1 &
+  local pid=$!
+  nv_kill_at_exit "$pid"
+  if ! nv_wait_until 20 nv__weston_settled "$pid" "$name" || ! kill -0 "$pid" 2> /dev/null; then
+    echo "FAIL: headless weston did not start, or takes no client" >&2
+    cat "$dir/weston.out" "$dir/weston.log" >&2 2> /dev/null || true
+    return 1
+  fi
+  WAYLAND_DISPLAY=$name
+  export WAYLAND_DISPLAY
 }

@@ -3,7 +3,10 @@ template 102, in template order, by its name and role, and checks the enabled an
 states the dialog has without a network adapter.
 
 With --adapter IF the dialog runs on adapter IF where nobody answers: the check waits for the
-status line to say so and finds the sweep button, enabled."""
+status line to say so and finds the sweep button, enabled.
+
+With --found N IF ADDRESS the dialog runs on adapter IF (address ADDRESS) where N devices
+answer: the check waits for the status line to report them and for N rows in the list."""
 import sys
 import time
 
@@ -124,6 +127,42 @@ def check_with_adapter(dialog, interface):
     return 1
 
 
+def found_text(count, interface, address):
+    return "%d %s found on %s (%s)." % (count, "device" if count == 1 else "devices",
+                                        interface, address)
+
+
+def list_rows(controls):
+    """The rows of the device list, through its table interface; None when it has none."""
+    lists = [c for c in controls if c.getRoleName() in LIST_ROLES]
+    if not lists:
+        return None
+    try:
+        return lists[0].queryTable().nRows
+    except NotImplementedError:
+        return None
+
+
+def check_found(dialog, count, interface, address):
+    """The status line and the list once the start-up discovery on `interface` has listed
+    `count` devices."""
+    expected = found_text(count, interface, address)
+    deadline = time.time() + 30
+    status = rows = None
+    while time.time() < deadline:
+        controls = children(dialog)
+        bars = [c for c in controls if c.getRoleName() == "status bar"]
+        status = bars[0].name if bars else None
+        rows = list_rows(controls)
+        if status == expected and rows == count:
+            print("status line: %r; %d rows in the list" % (status, rows))
+            return 0
+        time.sleep(0.3)
+    print("FAIL: status line %r (expected %r); %s rows in the list (expected %d)" %
+          (status, expected, rows, count))
+    return 1
+
+
 def main():
     dialog = find_dialog(time.time() + 30)
     if dialog is None:
@@ -131,6 +170,8 @@ def main():
         return 1
     if len(sys.argv) == 3 and sys.argv[1] == "--adapter":
         return check_with_adapter(dialog, sys.argv[2])
+    if len(sys.argv) == 5 and sys.argv[1] == "--found":
+        return check_found(dialog, int(sys.argv[2]), sys.argv[3], sys.argv[4])
     controls = children(dialog)
     failures = []
     found = {}
