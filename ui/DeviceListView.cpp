@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolTip>
+#include <QtMath>
 #include <algorithm>
 #include <utility>
 
@@ -127,13 +128,21 @@ void DeviceListView::setModel(QAbstractItemModel* model) {
 void DeviceListView::resetColumnWidths() {
     if (!m_devices)
         return;
+    const QFontMetrics metrics = fontMetrics();
     // The average of the 52 letters, rounded to whole pixels.
-    const int letters = fontMetrics().horizontalAdvance(
+    const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    const int letter = std::max(1, (letters / 26 + 1) / 2);
+    double scale = std::max(1, (letters / 26 + 1) / 2) / 6.0;
+    // Every column grows alike until any MAC address shows whole.
+    int digit = 0;
+    for (QChar c : QStringLiteral("0123456789abcdef"))
+        digit = std::max(digit, metrics.horizontalAdvance(c));
+    const int mac = 12 * digit + 5 * metrics.horizontalAdvance(QLatin1Char('-')) + 1;
+    scale = std::max(scale, double(mac + 2 * cellTextMargin()) /
+                                DeviceTableModel::nominalColumnWidth(DeviceTableModel::MacColumn));
     for (int column = 0; column < DeviceTableModel::ColumnCount; ++column) {
         const int nominal = DeviceTableModel::nominalColumnWidth(column);
-        header()->resizeSection(column, qRound(nominal * letter / 6.0));
+        header()->resizeSection(column, qCeil(nominal * scale));
     }
 }
 
@@ -151,10 +160,13 @@ bool DeviceListView::isCutShort(const QModelIndex& index) const {
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty())
         return false;
-    // The room a cell's text has: the column less the margins the style keeps on either side.
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    const int room = header()->sectionSize(index.column()) - 2 * margin;
+    const int room = header()->sectionSize(index.column()) - 2 * cellTextMargin();
     return fontMetrics().horizontalAdvance(text) > room;
+}
+
+int DeviceListView::cellTextMargin() const {
+    // What the style keeps free on either side of a cell's text.
+    return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
 }
 
 bool DeviceListView::event(QEvent* event) {

@@ -25,7 +25,8 @@ public:
     void setModel(QAbstractItemModel* model) override;
 
     // The model's column widths, scaled from their size at a six-pixel letter to this view's
-    // font. Done when the model is set and when the font changes.
+    // font, and all alike further where a MAC address would not show whole. Done when the
+    // model is set and when the font changes.
     void resetColumnWidths();
     // A cell's tooltip: its whole text when the column shows it cut short, then on a line of
     // its own what the row's colour means; "" when there is neither.
@@ -56,6 +57,7 @@ private:
     void syncSortArrow();
     void requestMenuByKeyboard();
     bool isCutShort(const QModelIndex& index) const;
+    int cellTextMargin() const;
 
     DeviceTableModel* m_devices = nullptr;
     QList<QMetaObject::Connection> m_connections;
