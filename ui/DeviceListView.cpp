@@ -1,0 +1,275 @@
+#include "ui/DeviceListView.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolTip>
+#include <QtMath>
+#include <algorithm>
+#include <utility>
+
+#include "ui/DeviceTableModel.h"
+#include "ui/RowColours.h"
+
+namespace netvane::ui {
+namespace {
+
+// The header view draws an ascending order as an arrow that points down; the list shows an
+// ascending sort with an arrow that points up.
+class SortArrowHeader : public QHeaderView {
+public:
+    explicit SortArrowHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->sortIndicator == QStyleOptionHeader::SortDown)
+            option->sortIndicator = QStyleOptionHeader::SortUp;
+        else if (option->sortIndicator == QStyleOptionHeader::SortUp)
+            option->sortIndicator = QStyleOptionHeader::SortDown;
+    }
+};
+
+// Paints each row in its colours from the view's palette (disabled while the list is), with a
+// readable text colour, and never the view's own selection.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant paint = index.data(DeviceTableModel::RowPaintRole);
+        const QPalette::ColorGroup group =
+            m_view->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        const RowColours colours =
+            rowColours(paint.isValid() ? static_cast<RowPaint>(paint.toInt()) : RowPaint::Default,
+                       m_view->palette(), group);
+        option->backgroundBrush = colours.background;
+        for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            option->palette.setColor(g, QPalette::Text, colours.text);
+            option->palette.setColor(g, QPalette::HighlightedText, colours.text);
+        }
+    }
+
+private:
+    QAbstractItemView* m_view;
+};
+
+bool isMenuKey(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+           (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+}
+
+}  // namespace
+
+DeviceListView::DeviceListView(QWidget* parent) : QTreeView(parent) {
+    setObjectName(QStringLiteral("deviceList"));
+    setHeader(new SortArrowHeader(this));
+    setItemDelegate(new RowDelegate(this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        emit headerClicked(section);
+        // The header turns its own arrow on a click; the model's last sort decides.
+        syncSortArrow();
+    });
+}
+
+void DeviceListView::setModel(QAbstractItemModel* model) {
+    for (const QMetaObject::Connection& c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    QTreeView::setModel(model);
+    m_devices = qobject_cast<DeviceTableModel*>(model);
+    if (selectionModel()) {
+        m_connections << connect(
+            selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) { onSelectionChanged(selected); });
+    }
+    if (m_devices) {
+        // A sort leaves the list without a selection of its own, as a list built anew.
+        m_connections << connect(m_devices, &DeviceTableModel::sorted, this, [this] {
+            selectionModel()->clear();
+            syncSortArrow();
+        });
+        m_connections << connect(m_devices, &QAbstractItemModel::rowsInserted, this,
+                                 &DeviceListView::syncSortArrow);
+        m_connections << connect(m_devices, &QAbstractItemModel::modelReset, this,
+                                 &DeviceListView::syncSortArrow);
+    }
+    resetColumnWidths();
+    syncSortArrow();
+}
+
+void DeviceListView::resetColumnWidths() {
+    if (!m_devices)
+        return;
+    const QFontMetrics metrics = fontMetrics();
+    // The average of the 52 letters, rounded to whole pixels.
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    double scale = std::max(1, (letters / 26 + 1) / 2) / 6.0;
+    // Every column grows alike until any MAC address shows whole.
+    int digit = 0;
+    for (QChar c : QStringLiteral("0123456789abcdef"))
+        digit = std::max(digit, metrics.horizontalAdvance(c));
+    const int mac = 12 * digit + 5 * metrics.horizontalAdvance(QLatin1Char('-')) + 1;
+    scale = std::max(scale, double(mac + 2 * cellTextMargin()) /
+                                DeviceTableModel::nominalColumnWidth(DeviceTableModel::MacColumn));
+    for (int column = 0; column < DeviceTableModel::ColumnCount; ++column) {
+        const int nominal = DeviceTableModel::nominalColumnWidth(column);
+        header()->resizeSection(column, qCeil(nominal * scale));
+    }
+}
+
+QString DeviceListView::toolTipFor(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model())
+        return QString();
+    QString tip = isCutShort(index) ? index.data(Qt::DisplayRole).toString() : QString();
+    const QString state = index.data(Qt::ToolTipRole).toString();
+    if (!state.isEmpty())
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + state;
+    return tip;
+}
+
+bool DeviceListView::isCutShort(const QModelIndex& index) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return false;
+    const int room = header()->sectionSize(index.column()) - 2 * cellTextMargin();
+    return fontMetrics().horizontalAdvance(text) > room;
+}
+
+int DeviceListView::cellTextMargin() const {
+    // What the style keeps free on either side of a cell's text.
+    return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+}
+
+bool DeviceListView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || isMenuKey(key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTreeView::event(event);
+}
+
+bool DeviceListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip = toolTipFor(index);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
+}
+
+void DeviceListView::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        resetColumnWidths();
+}
+
+void DeviceListView::mousePressEvent(QMouseEvent* event) {
+    const bool left = event->button() == Qt::LeftButton;
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    // A left press reports its row once below, whether or not the selection moves.
+    m_pressing = left;
+    QTreeView::mousePressEvent(event);
+    m_pressing = false;
+    if (left && hit.isValid())
+        emit rowClicked(hit.row());
+}
+
+void DeviceListView::onSelectionChanged(const QItemSelection& selected) {
+    if (m_pressing)
+        return;
+    for (const QItemSelectionRange& range : selected) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            emit rowClicked(row);
+    }
+}
+
+void DeviceListView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        emit copyRequested();
+        return;
+    }
+    if (isMenuKey(event)) {
+        event->accept();
+        // Some platforms send a context-menu event for the Menu key before the key itself.
+        if (event->key() == Qt::Key_Menu && std::exchange(m_menuKeyAnswered, false))
+            return;
+        requestMenuByKeyboard();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void DeviceListView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex index = indexAt(event->pos());
+        if (index.isValid())
+            emit rowMenuRequested(index.row(), event->globalPos());
+        return;
+    }
+    // The Menu key on platforms that turn it into this event, or an assistive tool's request.
+    // The key press that may follow at once is answered already.
+    m_menuKeyAnswered = true;
+    QTimer::singleShot(0, this, [this] { m_menuKeyAnswered = false; });
+    requestMenuByKeyboard();
+}
+
+void DeviceListView::requestMenuByKeyboard() {
+    const int row = m_devices ? m_devices->shownRow() : currentIndex().row();
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    scrollTo(index);
+    emit rowMenuRequested(row, viewport()->mapToGlobal(visualRect(index).bottomLeft()));
+}
+
+void DeviceListView::syncSortArrow() {
+    const int column = m_devices ? m_devices->lastSortColumn() : -1;
+    if (column < 0) {
+        header()->setSortIndicatorShown(false);
+        header()->setSortIndicator(-1, Qt::AscendingOrder);
+        return;
+    }
+    header()->setSortIndicator(column, m_devices->lastSortOrder());
+    header()->setSortIndicatorShown(true);
+}
+
+}  // namespace netvane::ui

@@ -1,0 +1,68 @@
+// The device list: the rows of a DeviceTableModel under four clickable column headers.
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QTreeView>
+
+namespace netvane::ui {
+
+class DeviceTableModel;
+
+// A report view with single row selection. Rows are painted in the model's colours, and the
+// record the settings panel shows is told by its highlight colour alone: the view's own
+// selection, focus and hover are not painted. The view sorts nothing itself; it reports what
+// the user does and shows the model's last sort as the header's arrow (an ascending sort points
+// up).
+class DeviceListView : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit DeviceListView(QWidget* parent = nullptr);
+
+    // Any model may be set; a DeviceTableModel also gives the row the keyboard's menu acts on,
+    // the sort arrow and the column widths.
+    void setModel(QAbstractItemModel* model) override;
+
+    // The model's column widths, scaled from their size at a six-pixel letter to this view's
+    // font, and all alike further where a MAC address would not show whole. Done when the
+    // model is set and when the font changes.
+    void resetColumnWidths();
+    // A cell's tooltip: its whole text when the column shows it cut short, then on a line of
+    // its own what the row's colour means; "" when there is neither.
+    QString toolTipFor(const QModelIndex& index) const;
+
+signals:
+    // A left click on a row, or the view's selection moved to a row (keyboard, right click).
+    // A click on the row already selected is reported as well.
+    void rowClicked(int row);
+    // A click on a column's header; the view does not sort.
+    void headerClicked(int column);
+    // A right click on a row (at the pointer), or the Menu key or Shift+F10 (below the row the
+    // settings panel shows). Nothing is reported outside the rows or with no record shown.
+    void rowMenuRequested(int row, QPoint globalPos);
+    // Ctrl+C (the platform's copy key) in the list.
+    void copyRequested();
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void onSelectionChanged(const QItemSelection& selected);
+    void syncSortArrow();
+    void requestMenuByKeyboard();
+    bool isCutShort(const QModelIndex& index) const;
+    int cellTextMargin() const;
+
+    DeviceTableModel* m_devices = nullptr;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_pressing = false;
+    bool m_menuKeyAnswered = false;
+};
+
+}  // namespace netvane::ui
