@@ -92,6 +92,15 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
     setFocusProxy(m_fields[0]);
 }
 
+QSize IpAddressEdit::sizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    const int field = metrics.horizontalAdvance(QStringLiteral("0000"));
+    const int dot = metrics.horizontalAdvance(QLatin1Char('.'));
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    return QSize(4 * field + 3 * dot + margins.left() + margins.right(),
+                 QFrame::sizeHint().height());
+}
+
 int IpAddressEdit::indexOf(const QObject* object) const {
     for (int i = 0; i < 4; ++i) {
         if (m_fields[i] == object)

@@ -39,6 +39,9 @@ public:
     // Names the control and each of its fields ("<name> field 1" ...) for assistive tools.
     void setAccessibleNames(const QString& name);
     QLineEdit* field(int i) const { return m_fields[i]; }
+    // Room for four fields of three digits, not the width of four line edits.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
     // Fills the four fields from a dotted address on the clipboard; false (and no change) when
     // the clipboard holds anything else.

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -172,7 +173,18 @@ void SettingsPanelWidget::build() {
 
     // A frame under a radio button that holds the fields the button governs; assistive tools
     // name it by the button.
-    auto framed = [this](QWidget* parent, const char* objectName, PanelRadio top,
+    // The fields of both frames of a group start at one line, after the widest label.
+    auto labelWidth = [this](std::initializer_list<C> labels) {
+        int width = 0;
+        for (C label : labels)
+            width = std::max(width, control(label)->sizeHint().width());
+        return width;
+    };
+    const int ipv4Labels = labelWidth({C::Ipv4AddressLabel, C::SubnetMaskLabel, C::Ipv4GatewayLabel,
+                                       C::Ipv4Dns1Label, C::Ipv4Dns2Label});
+    const int ipv6Labels = labelWidth({C::Ipv6AddressLabel, C::PrefixLengthLabel,
+                                       C::Ipv6GatewayLabel, C::Ipv6Dns1Label, C::Ipv6Dns2Label});
+    auto framed = [this](QWidget* parent, const char* objectName, PanelRadio top, int labels,
                          std::initializer_list<C> fields) {
         auto* box = new QGroupBox(parent);
         box->setObjectName(QString::fromLatin1(objectName));
@@ -181,6 +193,7 @@ void SettingsPanelWidget::build() {
         column->addWidget(radio(top));
         auto* grid = new QGridLayout;
         grid->setColumnStretch(1, 1);
+        grid->setColumnMinimumWidth(0, labels);
         int row = 0;
         for (C f : fields) {
             const C label = C(int(f) - 1);  // each field follows its label
@@ -204,11 +217,11 @@ void SettingsPanelWidget::build() {
     top->addStretch(1);
     top->addWidget(radio(PanelRadio::Ipv4Auto));
     ipv4Column->addLayout(top);
-    ipv4Column->addWidget(framed(ipv4, "ipv4AddressFrame", PanelRadio::Ipv4Static,
+    ipv4Column->addWidget(framed(ipv4, "ipv4AddressFrame", PanelRadio::Ipv4Static, ipv4Labels,
                                  {C::Ipv4Address, C::SubnetMask, C::Ipv4Gateway}));
     ipv4Column->addWidget(radio(PanelRadio::Ipv4DnsAuto));
-    ipv4Column->addWidget(
-        framed(ipv4, "ipv4DnsFrame", PanelRadio::Ipv4DnsManual, {C::Ipv4Dns1, C::Ipv4Dns2}));
+    ipv4Column->addWidget(framed(ipv4, "ipv4DnsFrame", PanelRadio::Ipv4DnsManual, ipv4Labels,
+                                 {C::Ipv4Dns1, C::Ipv4Dns2}));
     ipv4Column->addStretch(1);
 
     auto* ipv6 = new QGroupBox(QStringLiteral("IPv6 settings"), this);
@@ -216,11 +229,11 @@ void SettingsPanelWidget::build() {
     m_controls[std::size_t(C::Ipv6Group)] = ipv6;
     auto* ipv6Column = new QVBoxLayout(ipv6);
     ipv6Column->addWidget(radio(PanelRadio::Ipv6Dhcp));
-    ipv6Column->addWidget(framed(ipv6, "ipv6AddressFrame", PanelRadio::Ipv6Static,
+    ipv6Column->addWidget(framed(ipv6, "ipv6AddressFrame", PanelRadio::Ipv6Static, ipv6Labels,
                                  {C::Ipv6Address, C::PrefixLength, C::Ipv6Gateway}));
     ipv6Column->addWidget(radio(PanelRadio::Ipv6DnsAuto));
-    ipv6Column->addWidget(
-        framed(ipv6, "ipv6DnsFrame", PanelRadio::Ipv6DnsManual, {C::Ipv6Dns1, C::Ipv6Dns2}));
+    ipv6Column->addWidget(framed(ipv6, "ipv6DnsFrame", PanelRadio::Ipv6DnsManual, ipv6Labels,
+                                 {C::Ipv6Dns1, C::Ipv6Dns2}));
     ipv6Column->addStretch(1);
 
     // Side by side, in the widths of the original window's two groups.
