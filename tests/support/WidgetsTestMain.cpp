@@ -1,5 +1,5 @@
-// gtest main for the window's widgets on their own: an application in the Fusion style, so
-// that sizes and painting do not depend on the desktop the tests run on.
+// gtest main for suites with widgets that open no socket: an application on the offscreen
+// platform in the Fusion style, so that sizes and painting do not depend on the desktop.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,0 +1,143 @@
+// The settings panel's rules without widgets: which of its controls are enabled, checked and
+// shown for the record it shows, the radio buttons the user has chosen and the run phase, and
+// how the choices change when a record is shown or a radio button is clicked.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "protocol/DeviceInfo.h"
+
+namespace netvane {
+
+// Every control of the panel, in the order of the window's tab chain.
+enum class PanelControl {
+    Ipv4Group,
+    Ipv4Dhcp,
+    Ipv4Static,
+    Ipv4Auto,
+    Ipv4AddressLabel,
+    Ipv4Address,
+    SubnetMaskLabel,
+    SubnetMask,
+    Ipv4GatewayLabel,
+    Ipv4Gateway,
+    Ipv4DnsAuto,
+    Ipv4DnsManual,
+    Ipv4Dns1Label,
+    Ipv4Dns1,
+    Ipv4Dns2Label,
+    Ipv4Dns2,
+    Ipv6Group,
+    Ipv6Dhcp,
+    Ipv6Static,
+    Ipv6AddressLabel,
+    Ipv6Address,
+    PrefixLengthLabel,
+    PrefixLength,
+    Ipv6GatewayLabel,
+    Ipv6Gateway,
+    Ipv6DnsAuto,
+    Ipv6DnsManual,
+    Ipv6Dns1Label,
+    Ipv6Dns1,
+    Ipv6Dns2Label,
+    Ipv6Dns2,
+};
+constexpr std::size_t kPanelControlCount = std::size_t(PanelControl::Ipv6Dns2) + 1;
+
+// The nine radio buttons, each the one clicked in choicesAfterClick.
+enum class PanelRadio {
+    Ipv4Dhcp,
+    Ipv4Static,
+    Ipv4Auto,
+    Ipv4DnsAuto,
+    Ipv4DnsManual,
+    Ipv6Dhcp,
+    Ipv6Static,
+    Ipv6DnsAuto,
+    Ipv6DnsManual,
+};
+PanelControl controlOf(PanelRadio radio);
+
+// Which button of each group is checked; a group may have none.
+enum class Ipv4Choice { None, Dhcp, Static, Auto };
+enum class Ipv6Choice { None, Dhcp, Static };
+enum class DnsChoice { None, Auto, Manual };
+
+struct PanelChoices {
+    Ipv4Choice ipv4 = Ipv4Choice::None;
+    DnsChoice ipv4Dns = DnsChoice::None;
+    Ipv6Choice ipv6 = Ipv6Choice::None;
+    DnsChoice ipv6Dns = DnsChoice::None;
+    // "Auto" shows: the record shown last offers it. It stays so while a discovery clears the
+    // panel, until the next record is shown.
+    bool autoOffered = false;
+    // The user has clicked one of the three IPv4 address buttons since the record was shown.
+    // Until then a record in "Auto" mode that also reports DHCP offers automatic DNS.
+    bool ipv4Picked = false;
+
+    bool operator==(const PanelChoices& o) const {
+        return ipv4 == o.ipv4 && ipv4Dns == o.ipv4Dns && ipv6 == o.ipv6 && ipv6Dns == o.ipv6Dns &&
+               autoOffered == o.autoOffered && ipv4Picked == o.ipv4Picked;
+    }
+    bool operator!=(const PanelChoices& o) const { return !(*this == o); }
+};
+
+// Idle, or a discovery or configuration run under way: a run disables the "IPv4 settings"
+// group box, the eight radio buttons, "Auto" and "&Set IP"; the fields keep their states.
+enum class RunPhase { Idle, Running };
+
+struct ControlState {
+    bool enabled = false;
+    bool checked = false;  // radio buttons only
+    bool visible = true;   // false only for an "Auto" that the record does not offer
+    bool operator==(const ControlState& o) const {
+        return enabled == o.enabled && checked == o.checked && visible == o.visible;
+    }
+    bool operator!=(const ControlState& o) const { return !(*this == o); }
+};
+
+struct PanelState {
+    std::array<ControlState, kPanelControlCount> controls{};
+    bool setIpEnabled = false;
+
+    ControlState& operator[](PanelControl c) { return controls[std::size_t(c)]; }
+    const ControlState& operator[](PanelControl c) const { return controls[std::size_t(c)]; }
+    bool operator==(const PanelState& o) const {
+        return controls == o.controls && setIpEnabled == o.setIpEnabled;
+    }
+    bool operator!=(const PanelState& o) const { return !(*this == o); }
+};
+
+// The panel as the window opens, before any discovery and for good without an adapter: the
+// radio buttons and the "IPv4 settings" group disabled and unchecked, "Auto" hidden, the labels,
+// fields and the "IPv6 settings" group enabled, "&Set IP" disabled.
+PanelState openingPanelState();
+
+// The panel for `record`, or with no record (a discovery has cleared it and none has been shown
+// since): then every control is disabled and the radio buttons keep the checks they had.
+PanelState panelState(const DEVICE_INFO* record, const PanelChoices& choices, RunPhase phase);
+
+// The choices that showing `record` sets.
+PanelChoices choicesForRecord(const DEVICE_INFO& record);
+
+// The choices after the user clicks `radio` (an enabled one) while `record` is shown (nullptr:
+// none). Besides checking it and clearing its group, a click on an IPv4 address button can
+// change the IPv4 DNS choice, and one on "Use the following IPv6 address:" the IPv6 DNS choice.
+PanelChoices choicesAfterClick(const PanelChoices& choices, const DEVICE_INFO* record,
+                               PanelRadio radio);
+
+// The prefix-length field is kept within 0..128 as it changes: the text to put in its place,
+// or nothing when it may stay. Read as a signed decimal number (leading blanks, a minus sign,
+// the leading digits); text without a number stays.
+std::optional<std::string> correctedPrefixLength(std::string_view text);
+
+// The prefix length a configuration takes from the field's text: the leading digits after
+// blanks, 0 when there are none or the number does not fit 32 bits.
+unsigned prefixLengthValue(std::string_view text);
+
+}  // namespace netvane

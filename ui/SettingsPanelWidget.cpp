@@ -1,0 +1,432 @@
+#include "ui/SettingsPanelWidget.h"
+
+#include <QAccessible>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Ipv6Text.h"
+#include "ui/IpAddressEdit.h"
+#include "ui/RadioButton.h"
+
+namespace netvane::ui {
+
+namespace {
+
+using C = PanelControl;
+
+struct RadioSpec {
+    PanelRadio radio;
+    const char* objectName;
+    const char* text;
+};
+
+const RadioSpec kRadios[] = {
+    {PanelRadio::Ipv4Dhcp, "ipv4DhcpRadio", "Obtain an IP address automatically"},
+    {PanelRadio::Ipv4Static, "ipv4StaticRadio", "Use the following IP address:"},
+    {PanelRadio::Ipv4Auto, "ipv4AutoRadio", "Auto"},
+    {PanelRadio::Ipv4DnsAuto, "ipv4DnsAutoRadio", "Obtain DNS server address automatically"},
+    {PanelRadio::Ipv4DnsManual, "ipv4DnsManualRadio", "Use the following DNS server addresses:"},
+    {PanelRadio::Ipv6Dhcp, "ipv6DhcpRadio", "Obtain an IPv6 address automatically (DHCP)"},
+    {PanelRadio::Ipv6Static, "ipv6StaticRadio", "Use the following IPv6 address:"},
+    {PanelRadio::Ipv6DnsAuto, "ipv6DnsAutoRadio", "Obtain DNS server address automatically"},
+    {PanelRadio::Ipv6DnsManual, "ipv6DnsManualRadio", "Use the following DNS server addresses:"},
+};
+
+// The radio groups, in the order the arrow keys walk them.
+const std::initializer_list<PanelRadio> kGroups[] = {
+    {PanelRadio::Ipv4Dhcp, PanelRadio::Ipv4Static, PanelRadio::Ipv4Auto},
+    {PanelRadio::Ipv4DnsAuto, PanelRadio::Ipv4DnsManual},
+    {PanelRadio::Ipv6Dhcp, PanelRadio::Ipv6Static},
+    {PanelRadio::Ipv6DnsAuto, PanelRadio::Ipv6DnsManual},
+};
+
+// A label and the field it names. A field is named by its label's text unless it has a name of
+// its own; the IPv6 group's gateway and DNS fields have, so that they are not taken for the
+// IPv4 group's.
+struct FieldSpec {
+    C label;
+    C field;
+    const char* labelName;
+    const char* fieldName;
+    const char* text;
+    const char* accessibleName;  // nullptr: the label's text
+    int maxLength;               // 0: an address control
+};
+
+const FieldSpec kFields[] = {
+    {C::Ipv4AddressLabel, C::Ipv4Address, "ipv4AddressLabel", "ipv4AddressEdit",
+     "IP address:", nullptr, 0},
+    {C::SubnetMaskLabel, C::SubnetMask, "subnetMaskLabel", "subnetMaskEdit",
+     "Subnet mask:", nullptr, 0},
+    {C::Ipv4GatewayLabel, C::Ipv4Gateway, "ipv4GatewayLabel", "ipv4GatewayEdit",
+     "Default gateway:", nullptr, 0},
+    {C::Ipv4Dns1Label, C::Ipv4Dns1, "ipv4Dns1Label", "ipv4Dns1Edit",
+     "Preferred DNS server:", nullptr, 0},
+    {C::Ipv4Dns2Label, C::Ipv4Dns2, "ipv4Dns2Label", "ipv4Dns2Edit",
+     "Alternate DNS server:", nullptr, 0},
+    {C::Ipv6AddressLabel, C::Ipv6Address, "ipv6AddressLabel", "ipv6AddressEdit",
+     "IPv6 address:", nullptr, 39},
+    {C::PrefixLengthLabel, C::PrefixLength, "prefixLengthLabel", "prefixLengthEdit",
+     "Subnet prefix length:", nullptr, 3},
+    {C::Ipv6GatewayLabel, C::Ipv6Gateway, "ipv6GatewayLabel", "ipv6GatewayEdit",
+     "Default gateway:", "IPv6 default gateway", 39},
+    {C::Ipv6Dns1Label, C::Ipv6Dns1, "ipv6Dns1Label", "ipv6Dns1Edit",
+     "Preferred DNS server:", "IPv6 preferred DNS server", 39},
+    {C::Ipv6Dns2Label, C::Ipv6Dns2, "ipv6Dns2Label", "ipv6Dns2Edit",
+     "Alternate DNS server:", "IPv6 alternate DNS server", 39},
+};
+
+QAccessibleInterface* accessibleFactory(const QString&, QObject* object) {
+    if (QAccessibleInterface* address = accessibleIpAddressFor(object))
+        return address;
+    return accessibleRadioFor(object);
+}
+
+QString ipv6Text(const std::uint8_t bytes[16]) {
+    std::string text;
+    if (!Ipv6ToText(bytes, text))
+        text = "???";
+    return QString::fromStdString(text);
+}
+
+bool isSubmitKey(const QKeyEvent* key) {
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::NoModifier;
+}
+
+}  // namespace
+
+SettingsPanelWidget::SettingsPanelWidget(QWidget* parent) : QWidget(parent) {
+    // Before any control exists: the toolkit may ask for an interface as a control is made.
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    build();
+    apply();
+}
+
+void SettingsPanelWidget::build() {
+    for (const RadioSpec& spec : kRadios) {
+        auto* button = new RadioButton(QString::fromLatin1(spec.text), this);
+        button->setObjectName(QString::fromLatin1(spec.objectName));
+        button->installEventFilter(this);
+        const PanelRadio r = spec.radio;
+        connect(button, &QAbstractButton::clicked, this, [this, r] { radioClicked(r); });
+        connect(button, &RadioButton::arrowPressed, this,
+                [this, r](bool forward) { moveInGroup(r, forward); });
+        m_controls[std::size_t(controlOf(r))] = button;
+    }
+    // "Auto" is no tab stop.
+    radio(PanelRadio::Ipv4Auto)->setFocusPolicy(Qt::ClickFocus);
+
+    for (const FieldSpec& spec : kFields) {
+        auto* label = new QLabel(QString::fromLatin1(spec.text), this);
+        label->setObjectName(QString::fromLatin1(spec.labelName));
+        label->setTextFormat(Qt::PlainText);
+        const QString name = spec.accessibleName ? QString::fromLatin1(spec.accessibleName)
+                                                 : QString::fromLatin1(spec.text);
+        QWidget* field = nullptr;
+        if (spec.maxLength == 0) {
+            auto* address = new IpAddressEdit(this);
+            address->setAccessibleNames(name);
+            for (int i = 0; i < 4; ++i)
+                address->field(i)->installEventFilter(this);
+            field = address;
+        } else {
+            auto* line = new QLineEdit(this);
+            line->setMaxLength(spec.maxLength);
+            line->setAccessibleName(name);
+            line->installEventFilter(this);
+            field = line;
+        }
+        field->setObjectName(QString::fromLatin1(spec.fieldName));
+        label->setBuddy(field);
+        m_controls[std::size_t(spec.label)] = label;
+        m_controls[std::size_t(spec.field)] = field;
+    }
+    QLineEdit* prefix = edit(C::PrefixLength);
+    connect(prefix, &QLineEdit::textChanged, this, [this] { correctPrefixLength(); });
+    // Room for three digits, as the field takes no more.
+    QStyleOptionFrame frame;
+    frame.initFrom(prefix);
+    const QSize digits(prefix->fontMetrics().horizontalAdvance(QStringLiteral("0000")),
+                       prefix->fontMetrics().height());
+    prefix->setFixedWidth(
+        style()->sizeFromContents(QStyle::CT_LineEdit, &frame, digits, prefix).width());
+
+    // A frame under a radio button that holds the fields the button governs; assistive tools
+    // name it by the button.
+    // The fields of both frames of a group start at one line, after the widest label.
+    auto labelWidth = [this](std::initializer_list<C> labels) {
+        int width = 0;
+        for (C label : labels)
+            width = std::max(width, control(label)->sizeHint().width());
+        return width;
+    };
+    const int ipv4Labels = labelWidth({C::Ipv4AddressLabel, C::SubnetMaskLabel, C::Ipv4GatewayLabel,
+                                       C::Ipv4Dns1Label, C::Ipv4Dns2Label});
+    const int ipv6Labels = labelWidth({C::Ipv6AddressLabel, C::PrefixLengthLabel,
+                                       C::Ipv6GatewayLabel, C::Ipv6Dns1Label, C::Ipv6Dns2Label});
+    auto framed = [this](QWidget* parent, const char* objectName, PanelRadio top, int labels,
+                         std::initializer_list<C> fields) {
+        auto* box = new QGroupBox(parent);
+        box->setObjectName(QString::fromLatin1(objectName));
+        box->setAccessibleName(radio(top)->text());
+        auto* column = new QVBoxLayout(box);
+        column->addWidget(radio(top));
+        auto* grid = new QGridLayout;
+        grid->setColumnStretch(1, 1);
+        grid->setColumnMinimumWidth(0, labels);
+        int row = 0;
+        for (C f : fields) {
+            const C label = C(int(f) - 1);  // each field follows its label
+            grid->addWidget(control(label), row, 0);
+            if (f == C::PrefixLength)
+                grid->addWidget(control(f), row, 1, Qt::AlignLeft);
+            else
+                grid->addWidget(control(f), row, 1);
+            ++row;
+        }
+        column->addLayout(grid);
+        return box;
+    };
+
+    auto* ipv4 = new QGroupBox(QStringLiteral("IPv4 settings"), this);
+    ipv4->setObjectName(QStringLiteral("ipv4Group"));
+    m_controls[std::size_t(C::Ipv4Group)] = ipv4;
+    auto* ipv4Column = new QVBoxLayout(ipv4);
+    auto* top = new QHBoxLayout;
+    top->addWidget(radio(PanelRadio::Ipv4Dhcp));
+    top->addStretch(1);
+    top->addWidget(radio(PanelRadio::Ipv4Auto));
+    ipv4Column->addLayout(top);
+    ipv4Column->addWidget(framed(ipv4, "ipv4AddressFrame", PanelRadio::Ipv4Static, ipv4Labels,
+                                 {C::Ipv4Address, C::SubnetMask, C::Ipv4Gateway}));
+    ipv4Column->addWidget(radio(PanelRadio::Ipv4DnsAuto));
+    ipv4Column->addWidget(framed(ipv4, "ipv4DnsFrame", PanelRadio::Ipv4DnsManual, ipv4Labels,
+                                 {C::Ipv4Dns1, C::Ipv4Dns2}));
+    ipv4Column->addStretch(1);
+
+    auto* ipv6 = new QGroupBox(QStringLiteral("IPv6 settings"), this);
+    ipv6->setObjectName(QStringLiteral("ipv6Group"));
+    m_controls[std::size_t(C::Ipv6Group)] = ipv6;
+    auto* ipv6Column = new QVBoxLayout(ipv6);
+    ipv6Column->addWidget(radio(PanelRadio::Ipv6Dhcp));
+    ipv6Column->addWidget(framed(ipv6, "ipv6AddressFrame", PanelRadio::Ipv6Static, ipv6Labels,
+                                 {C::Ipv6Address, C::PrefixLength, C::Ipv6Gateway}));
+    ipv6Column->addWidget(radio(PanelRadio::Ipv6DnsAuto));
+    ipv6Column->addWidget(framed(ipv6, "ipv6DnsFrame", PanelRadio::Ipv6DnsManual, ipv6Labels,
+                                 {C::Ipv6Dns1, C::Ipv6Dns2}));
+    ipv6Column->addStretch(1);
+
+    // Side by side, in the widths of the original window's two groups.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(ipv4, 185);
+    row->addWidget(ipv6, 250);
+
+    // Tab order: each control after the one before it, the address controls by their first
+    // field, "Auto" and the labels not at all.
+    QWidget* previous = nullptr;
+    for (QWidget* w : m_controls) {
+        QWidget* stop = w->focusProxy() ? w->focusProxy() : w;
+        if (!(stop->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous != nullptr)
+            QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+}
+
+RadioButton* SettingsPanelWidget::radio(PanelRadio r) const {
+    return static_cast<RadioButton*>(control(controlOf(r)));
+}
+
+IpAddressEdit* SettingsPanelWidget::address(PanelControl c) const {
+    return static_cast<IpAddressEdit*>(control(c));
+}
+
+QLineEdit* SettingsPanelWidget::edit(PanelControl c) const {
+    return static_cast<QLineEdit*>(control(c));
+}
+
+void SettingsPanelWidget::showRecord(const DEVICE_INFO& record) {
+    m_record = record;
+    m_hasRecord = true;
+    m_opening = false;
+    m_choices = choicesForRecord(record);
+
+    const bool extended = record.Kind != KIND_B4;
+    const bool ipv6 = extended && (record.Flags & FLAG_IPV6) != 0;
+    address(C::Ipv4Address)->setAddress(PackIpv4(record.IpAddress));
+    address(C::SubnetMask)->setAddress(PackIpv4(record.SubnetMask));
+    address(C::Ipv4Gateway)->setAddress(PackIpv4(record.Gateway));
+    const std::pair<C, const std::uint8_t*> dns[] = {{C::Ipv4Dns1, record.Dns1},
+                                                     {C::Ipv4Dns2, record.Dns2}};
+    for (const auto& [c, bytes] : dns) {
+        if (extended)
+            address(c)->setAddress(PackIpv4(bytes));
+        else
+            address(c)->clearAddress();
+    }
+    const std::pair<C, const std::uint8_t*> texts[] = {{C::Ipv6Address, record.Ipv6Address},
+                                                       {C::Ipv6Gateway, record.Ipv6Gateway},
+                                                       {C::Ipv6Dns1, record.Ipv6Dns1},
+                                                       {C::Ipv6Dns2, record.Ipv6Dns2}};
+    for (const auto& [c, bytes] : texts)
+        edit(c)->setText(ipv6 ? ipv6Text(bytes) : QString());
+    // A length above 128 from the device is corrected as it is set.
+    edit(C::PrefixLength)->setText(ipv6 ? QString::number(record.Ipv6PrefixLength) : QString());
+    apply();
+}
+
+void SettingsPanelWidget::clear() {
+    m_hasRecord = false;
+    m_opening = false;
+    for (C c : {C::Ipv4Address, C::SubnetMask, C::Ipv4Gateway})
+        address(c)->setAddress(0);
+    for (C c : {C::Ipv4Dns1, C::Ipv4Dns2})
+        address(c)->clearAddress();
+    apply();
+}
+
+void SettingsPanelWidget::setRunning(bool running) {
+    m_phase = running ? RunPhase::Running : RunPhase::Idle;
+    apply();
+}
+
+void SettingsPanelWidget::radioClicked(PanelRadio r) {
+    m_choices = choicesAfterClick(m_choices, m_hasRecord ? &m_record : nullptr, r);
+    apply();
+}
+
+// The next button of the group that can be used, round the end, takes the focus and is
+// clicked, as the mouse would.
+void SettingsPanelWidget::moveInGroup(PanelRadio from, bool forward) {
+    for (const auto& group : kGroups) {
+        const std::vector<PanelRadio> members(group);
+        const int n = int(members.size());
+        int at = 0;
+        while (at < n && members[at] != from)
+            ++at;
+        if (at == n)
+            continue;
+        for (int step = 1; step < n; ++step) {
+            RadioButton* next = radio(members[((at + (forward ? step : -step)) % n + n) % n]);
+            if (next->isEnabled() && !next->isHidden()) {
+                next->setFocus(Qt::TabFocusReason);
+                next->click();
+                return;
+            }
+        }
+        return;
+    }
+}
+
+void SettingsPanelWidget::correctPrefixLength() {
+    QLineEdit* prefix = edit(C::PrefixLength);
+    if (const auto corrected = correctedPrefixLength(prefix->text().toStdString()))
+        prefix->setText(QString::fromStdString(*corrected));
+}
+
+void SettingsPanelWidget::apply() {
+    const PanelState next = m_opening
+                                ? openingPanelState()
+                                : panelState(m_hasRecord ? &m_record : nullptr, m_choices, m_phase);
+    for (std::size_t i = 0; i < kPanelControlCount; ++i) {
+        QWidget* w = m_controls[i];
+        const ControlState& s = next.controls[i];
+        w->setEnabled(s.enabled);
+        w->setHidden(!s.visible);
+        if (auto* button = qobject_cast<RadioButton*>(w)) {
+            const QSignalBlocker quiet(button);
+            button->setChecked(s.checked);
+        }
+    }
+    const bool changed = next != m_state;
+    m_state = next;
+    if (changed)
+        emit stateChanged();
+}
+
+SettingsForm SettingsPanelWidget::readForm() const {
+    auto optionalAddress = [this](C c) -> std::optional<std::uint32_t> {
+        if (address(c)->isBlank())
+            return std::nullopt;
+        return address(c)->address();
+    };
+    auto text = [this](C c) { return edit(c)->text().toStdString(); };
+    SettingsForm form;
+    // Neither of the first two IPv4 buttons checked is "Auto", whether or not it shows.
+    if (radio(PanelRadio::Ipv4Dhcp)->isChecked())
+        form.Ipv4Mode = SettingsForm::Ipv4::Dhcp;
+    else if (radio(PanelRadio::Ipv4Static)->isChecked())
+        form.Ipv4Mode = SettingsForm::Ipv4::Static;
+    else
+        form.Ipv4Mode = SettingsForm::Ipv4::Auto;
+    form.Address = optionalAddress(C::Ipv4Address);
+    form.Gateway = address(C::Ipv4Gateway)->address();  // a blank gateway reads as 0.0.0.0
+    form.Mask = optionalAddress(C::SubnetMask);
+    form.DnsAuto = radio(PanelRadio::Ipv4DnsAuto)->isChecked();
+    form.Dns1 = optionalAddress(C::Ipv4Dns1);
+    form.Dns2 = optionalAddress(C::Ipv4Dns2);
+    form.Ipv6Dhcp = radio(PanelRadio::Ipv6Dhcp)->isChecked();
+    form.Ipv6Address = text(C::Ipv6Address);
+    form.Ipv6Prefix = prefixLengthValue(text(C::PrefixLength));
+    form.Ipv6Gateway = text(C::Ipv6Gateway);
+    form.Ipv6DnsAuto = radio(PanelRadio::Ipv6DnsAuto)->isChecked();
+    form.Ipv6Dns1 = text(C::Ipv6Dns1);
+    form.Ipv6Dns2 = text(C::Ipv6Dns2);
+    return form;
+}
+
+QString SettingsPanelWidget::ipv6AddressText() const {
+    return edit(C::Ipv6Address)->text();
+}
+
+QString SettingsPanelWidget::prefixLengthText() const {
+    return edit(C::PrefixLength)->text();
+}
+
+quint32 SettingsPanelWidget::ipv4Address() const {
+    return address(C::Ipv4Address)->address();
+}
+
+quint32 SettingsPanelWidget::subnetMask() const {
+    return address(C::SubnetMask)->address();
+}
+
+void SettingsPanelWidget::setIpv4Address(quint32 value) {
+    address(C::Ipv4Address)->setAddress(value);
+}
+
+void SettingsPanelWidget::setSubnetMask(quint32 value) {
+    address(C::SubnetMask)->setAddress(value);
+}
+
+bool SettingsPanelWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isSubmitKey(static_cast<QKeyEvent*>(event))) {
+        emit submitRequested();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace netvane::ui
