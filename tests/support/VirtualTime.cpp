@@ -65,4 +65,15 @@ bool VirtualTime::runUntilIdle(std::uint64_t limitMs) {
     return true;
 }
 
+bool VirtualTime::runWhile(const std::function<bool()>& busy, std::uint64_t limitMs) {
+    const std::uint64_t end = m_now + limitMs;
+    std::uint64_t at = 0;
+    while (busy()) {
+        if (!nextEvent(at) || at > end)
+            return false;
+        runOne();
+    }
+    return true;
+}
+
 }  // namespace netvane::testing

@@ -34,6 +34,9 @@ public:
     // Moves from event to event until nothing is scheduled and no wake-up is armed, or
     // `limitMs` of virtual time have passed. Returns false when the limit stopped it.
     bool runUntilIdle(std::uint64_t limitMs = 600000);
+    // Moves from event to event while `busy()` holds (checked before each), at most `limitMs`.
+    // Returns false when the limit, or the end of all events, stopped it first.
+    bool runWhile(const std::function<bool()>& busy, std::uint64_t limitMs = 600000);
 
 private:
     // The earliest of the armed wake-up and the scheduled events; false when there is none.

@@ -45,7 +45,12 @@ protected:
         t0 = lan.time.nowMs();
         showWindow(dlg);
         dlg.start();
-        ASSERT_TRUE(lan.time.runUntilIdle());
+        RunToEnd();
+    }
+
+    // Until the window's run has ended (answers that come later wait for the next step).
+    void RunToEnd() {
+        ASSERT_TRUE(lan.time.runWhile([this] { return dlg.busy(); }));
     }
 
     void SetAddress(const char* field, std::uint32_t address) {
@@ -54,7 +59,7 @@ protected:
 
     void Enumerate() {
         ASSERT_TRUE(clickButton(dlg, "enumerateButton"));
-        ASSERT_TRUE(lan.time.runUntilIdle());
+        RunToEnd();
     }
 
     // Sets the IPv4 address field of the shown device and presses "&Set IP".
@@ -63,7 +68,7 @@ protected:
         lan.link.clearSent();
         t0 = lan.time.nowMs();
         clickButton(dlg, "setIpButton");
-        ASSERT_TRUE(lan.time.runUntilIdle());
+        RunToEnd();
     }
 
     const DEVICE_INFO& Record(int i) const { return dlg.table().m_Devices[i]; }
