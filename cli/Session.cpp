@@ -51,9 +51,9 @@ bool Session::TakeOne(std::uint32_t deadline, CBatchConfig* batch, bool* finishe
         return true;
     }
     const IntakeOutcome outcome = IntakeDatagram(
-        m_table, buffer, length, [] { return IsXPOrLater() != FALSE; }, [](int, const auto&) {});
+        m_table, buffer, length, [] { return HostHasFullFunction(); }, [](int, const auto&) {});
     if (outcome.What == IntakeOutcome::Ignored) {
-        const DropReason why = ClassifyDatagram(m_table, buffer, length, IsXPOrLater() != FALSE);
+        const DropReason why = ClassifyDatagram(m_table, buffer, length, HostHasFullFunction());
         m_drops[static_cast<std::size_t>(why)] += 1;
     }
     return true;

@@ -146,4 +146,10 @@ AdapterEnumResult ListAdapters(std::vector<AdapterRecord>& listed) {
     return AdapterEnumResult::Ok;
 }
 
+std::vector<AdapterRecord> ListedAdapters() {
+    std::vector<AdapterRecord> listed;
+    ListAdapters(listed);
+    return listed;
+}
+
 }  // namespace netvane

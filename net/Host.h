@@ -45,5 +45,7 @@ std::string FormatAdapterItem(const std::uint8_t mac[6], const std::string& ipTe
 // MAC that is not all zero, at most MAX_ADAPTERS. OutOfMemory (and nothing listed) when memory
 // for the list could not be obtained; Failed when the host could not be asked.
 AdapterEnumResult ListAdapters(std::vector<AdapterRecord>& listed);
+// The same list; empty when the host could not be asked.
+std::vector<AdapterRecord> ListedAdapters();
 
 }  // namespace netvane
