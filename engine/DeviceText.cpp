@@ -6,6 +6,7 @@
 
 #include "engine/Ipv6Text.h"
 #include "engine/StatusText.h"
+#include "engine/Text.h"
 
 namespace netvane {
 namespace {
@@ -100,10 +101,7 @@ std::string MacCellText(const DEVICE_INFO& device) {
 }
 
 std::string IpCellText(const DEVICE_INFO& device) {
-    const std::uint8_t* ip = device.IpAddress;
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", ip[0], ip[1], ip[2], ip[3]);
-    std::string cell = text;
+    std::string cell = DottedQuad(device.IpAddress);
     // Only the extended kinds carry IPv6 settings; a B4 record's Flags byte means nothing.
     if (device.Kind != KIND_B4 && (device.Flags & FLAG_IPV6) != 0) {
         std::string ipv6;

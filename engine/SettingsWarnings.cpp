@@ -3,16 +3,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/Text.h"
+
 namespace netvane {
 
 namespace {
 
 constexpr char ANYWAY[] = " Send the settings anyway?";
-
-std::string dotted(std::uint32_t v) {
-    return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 0xFF) + "." +
-           std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
-}
 
 // A mask is contiguous when its one bits all stand before its zero bits.
 bool contiguous(std::uint32_t mask) {
@@ -41,7 +38,7 @@ std::vector<std::string> SettingsSlips(const DEVICE_INFO& target, const IP_SETTI
             if (std::memcmp(other.Mac, target.Mac, 6) == 0)
                 continue;  // the device itself, also when it is listed under another address
             if (PackIpv4(other.IpAddress) == address) {
-                warnings.push_back(other.Label + " already uses " + dotted(address) + ".");
+                warnings.push_back(other.Label + " already uses " + DottedQuad(address) + ".");
                 break;
             }
         }
@@ -54,16 +51,16 @@ std::vector<std::string> SettingsSlips(const DEVICE_INFO& target, const IP_SETTI
             else if ((address & ~mask) == ~mask)
                 which = "broadcast";
             if (which != nullptr)
-                warnings.push_back(dotted(address) + " is the " + which +
+                warnings.push_back(DottedQuad(address) + " is the " + which +
                                    " address of its subnet.");
         }
 
         if (!contiguous(mask))
-            warnings.push_back(dotted(mask) + " is not a valid subnet mask.");
+            warnings.push_back(DottedQuad(mask) + " is not a valid subnet mask.");
 
         if (gateway != 0 && (gateway & mask) != (address & mask))
-            warnings.push_back("The gateway " + dotted(gateway) + " is not in the subnet of " +
-                               dotted(address) + ".");
+            warnings.push_back("The gateway " + DottedQuad(gateway) + " is not in the subnet of " +
+                               DottedQuad(address) + ".");
     }
 
     if (readsStaticIpv6(target, settings)) {

@@ -1,15 +1,12 @@
 #include "engine/StatusText.h"
 
+#include "engine/Text.h"
+
 namespace netvane {
 
 namespace {
 
 const char kEllipsis[] = "\u2026";
-
-std::string dotted(std::uint32_t a) {
-    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
-           std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF);
-}
 
 }  // namespace
 
@@ -30,7 +27,7 @@ std::string DiscoveringText() {
 }
 
 std::string SweepingText(std::uint32_t host, int n, int of) {
-    return "Sweeping " + dotted(host) + " (" + std::to_string(n) + " of " + std::to_string(of) +
+    return "Sweeping " + DottedQuad(host) + " (" + std::to_string(n) + " of " + std::to_string(of) +
            ")" + kEllipsis;
 }
 

@@ -40,4 +40,14 @@ std::string Latin1ToUtf8(const std::string& in) {
     return out;
 }
 
+std::string DottedQuad(std::uint32_t address) {
+    return std::to_string(address >> 24) + '.' + std::to_string((address >> 16) & 0xFF) + '.' +
+           std::to_string((address >> 8) & 0xFF) + '.' + std::to_string(address & 0xFF);
+}
+
+std::string DottedQuad(const std::uint8_t bytes[4]) {
+    return std::to_string(bytes[0]) + '.' + std::to_string(bytes[1]) + '.' +
+           std::to_string(bytes[2]) + '.' + std::to_string(bytes[3]);
+}
+
 }  // namespace netvane

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/Text.h"
+
 namespace netvane::ui {
 
 namespace {
@@ -278,12 +280,7 @@ void IpAddressEdit::clearAddress() {
 }
 
 QString IpAddressEdit::text() const {
-    const quint32 a = address();
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg((a >> 24) & 0xFF)
-        .arg((a >> 16) & 0xFF)
-        .arg((a >> 8) & 0xFF)
-        .arg(a & 0xFF);
+    return QString::fromStdString(DottedQuad(address()));
 }
 
 void IpAddressEdit::setAccessibleNames(const QString& name) {
