@@ -11,7 +11,7 @@ class CDeviceTable {
 public:
     CDeviceTable();
 
-    // TRUE when a record in use has the same six MAC bytes and four IPv4 bytes.
+    // True when a record in use has the same six MAC bytes and four IPv4 bytes.
     bool IsDuplicateDevice(const std::uint8_t mac[6], const std::uint8_t ip[4]) const;
 
     // Appends a decoded record unless it is a duplicate or the table is full (then returns -1

@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <algorithm>
-#include <memory>
 
 #include "engine/Text.h"
 
@@ -30,14 +29,15 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
-        std::unique_ptr<QMenu> menu(createStandardContextMenu());
+        QMenu* menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
         for (QAction* action : menu->actions()) {
             if (action->objectName() == QStringLiteral("edit-paste")) {
                 action->disconnect();
                 connect(action, &QAction::triggered, this, [this] { m_control->pasteAddress(); });
             }
         }
-        menu->exec(event->globalPos());
+        menu->popup(event->globalPos());
     }
 
 private:
