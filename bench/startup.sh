@@ -137,9 +137,10 @@ waitMapped() {
 measure() {
   local -n into=$1
   local ns=$2 program=$3 title=$4 t0 pid
+  local args=("${@:5}")
   now
   t0=$NOW
-  ip netns exec "$ns" "$program" > "$work/program.log" 2>&1 &
+  ip netns exec "$ns" "$program" "${args[@]}" > "$work/program.log" 2>&1 &
   pid=$!
   if ! waitMapped "$title" 60; then
     cat "$work/program.log" >&2
@@ -174,21 +175,25 @@ warm=()
 measure warm "$nobodyNs" "$MINIMAL" "$MINIMAL_TITLE"
 measure warm "$devicesNs" "$NETVANE" "$TITLE"
 
-devices=() nobody=() minimal=() launch=()
+devices=() nobody=() minimal=() text=() launch=()
 for run in $(seq "$RUNS"); do
   measure devices "$devicesNs" "$NETVANE" "$TITLE"
   measure nobody "$nobodyNs" "$NETVANE" "$TITLE"
   measure minimal "$nobodyNs" "$MINIMAL" "$MINIMAL_TITLE"
+  measure text "$nobodyNs" "$MINIMAL" "$MINIMAL_TITLE" --text
   launcher
-  echo "round $run of $RUNS: devices $(ms "${devices[-1]}") ms, nobody $(ms "${nobody[-1]}") ms, minimal $(ms "${minimal[-1]}") ms"
+  echo "round $run of $RUNS: devices $(ms "${devices[-1]}") ms, nobody $(ms "${nobody[-1]}") ms, minimal $(ms "${minimal[-1]}") ms, with text $(ms "${text[-1]}") ms"
 done
 echo "exec -> window mapped, $RUNS alternating runs of each:"
 report "devices answer" "${devices[@]}"
 report "nobody answers" "${nobody[@]}"
 report "minimal dialog" "${minimal[@]}"
+report "  with one label" "${text[@]}"
 report "(ip netns exec)" "${launch[@]}"
 awk -v d="$(median "${devices[@]}")" -v n="$(median "${nobody[@]}")" -v m="$(median "${minimal[@]}")" \
   'BEGIN { printf "netvane / minimal dialog: %.2f with devices answering, %.2f with nobody answering (goal: <= 1.2)\n", d / m, n / m }'
+awk -v d="$(median "${devices[@]}")" -v n="$(median "${nobody[@]}")" -v m="$(median "${text[@]}")" \
+  'BEGIN { printf "netvane / minimal dialog with one label: %.2f with devices answering, %.2f with nobody answering\n", d / m, n / m }'
 
 # At rest, with no adapter listed: this script's own namespace has only loopback.
 echo "with no adapter listed:"
