@@ -21,11 +21,12 @@
 #include "cli/Request.h"
 #include "cli/Session.h"
 #include "engine/BatchConfig.h"
+#include "engine/DeviceText.h"
 #include "engine/SettingsCheck.h"
 #include "engine/SettingsWarnings.h"
 #include "engine/StatusText.h"
+#include "engine/SweepSubnet.h"
 #include "net/Host.h"
-#include "engine/DeviceText.h"
 namespace netvane::cli {
 
 void error(const std::string& message) {
@@ -63,17 +64,6 @@ bool parse(QCommandLineParser& parser, const QStringList& args, const QString& c
         return false;
     }
     positional = parser.positionalArguments();
-    return true;
-}
-
-// A.B.C.0/24
-bool parseSweep(const QString& text, std::uint32_t& base) {
-    if (!text.endsWith("/24"))
-        return false;
-    std::uint32_t a = 0;
-    if (!ParseIpv4(utf8(text.chopped(3)), a) || (a & 0xFF) != 0 || a == 0)
-        return false;
-    base = a;
     return true;
 }
 
@@ -137,8 +127,10 @@ bool readSweep(const QCommandLineParser& p, std::uint32_t& base) {
     base = 0;
     if (!p.isSet("sweep"))
         return true;
-    if (!parseSweep(p.value("sweep"), base)) {
-        badInput("--sweep: '" + utf8(p.value("sweep")) + "' is not a network A.B.C.0/24");
+    // The window's own reading of the subnet, with its refusals.
+    const std::string refused = ReadSweepSubnet(utf8(p.value("sweep")), base);
+    if (!refused.empty()) {
+        badInput("--sweep " + utf8(p.value("sweep")) + ": " + refused);
         return false;
     }
     return true;

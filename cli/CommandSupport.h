@@ -35,9 +35,6 @@ std::string utf8(const QString& q);
 bool parse(QCommandLineParser& parser, const QStringList& args, const QString& command,
            QStringList& positional);
 
-// A.B.C.0/24
-bool parseSweep(const QString& text, std::uint32_t& base);
-
 AdapterInfo infoOf(const AdapterRecord& a);
 
 // The adapter named by --interface, or the first listed one; kNoAdapter with a message when

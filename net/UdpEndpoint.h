@@ -26,7 +26,8 @@ public:
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
-    // Sends to an IPv4 address given in host order; the platform's result (bytes or -1).
+    // Sends to an IPv4 address given in host order without waiting; the platform's result (bytes,
+    // or -1 with errno, EAGAIN when the send queue is full).
     int SendTo(const std::uint8_t* bytes, int length, std::uint32_t addressHostOrder,
                std::uint16_t port);
 

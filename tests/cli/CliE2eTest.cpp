@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -289,6 +290,9 @@ TEST_F(Cli, BadArgumentsSendNothing) {
         {"two modes", "set 02:00:00:00:00:01 --dhcp --auto", 2, nullptr},
         {"bad MAC", "set 02:00:00:00:01 --dhcp", 2, nullptr},
         {"bad sweep", "discover --sweep 10.42.0.5/24", 2, nullptr},
+        {"broadcast sweep", "discover --sweep 255.255.255.0/24", 2, nullptr},
+        {"multicast sweep", "set 02:00:00:00:00:01 --dhcp --sweep 224.0.0.0/24", 2, nullptr},
+        {"loopback sweep", "apply /dev/null --sweep 127.0.0.0/24", 2, nullptr},
         {"unknown option", "discover --colour", 2, nullptr},
         {"no such adapter", "discover --interface nothere0", 6, nullptr},
     };
@@ -450,4 +454,28 @@ TEST_F(Cli, SlipsAreNotSentUnlessForced) {
         EXPECT_EQ(c.err, r.Err.substr(0, r.Err.find('\n') + 1));
         EXPECT_EQ(c.configDatagrams, capture.Count(kConfigFilter));
     }
+}
+
+// A sweep asks hosts .1 to .255 at the window's pace (two passes of 255 hosts, 10 ms after each
+// request: 12.75 s) and finds a device at the end of the range, although the requests to hosts
+// that do not answer ARP wait in the kernel meanwhile. It used to take 19.9 s, each send waiting
+// for room in the send queue.
+TEST_F(Cli, SweepAsksEveryHostAtTheWindowsPace) {
+    SimProcess sim(net, R"(
+[device]
+kind = b4
+mac = 02:00:00:00:00:31
+ip = 10.42.0.254
+)");
+    ASSERT_TRUE(sim.Started());
+    net.AddPeerAddress("10.42.0.254/32");
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult r = RunCli("discover --csv --sweep 10.42.0.0/24" + If());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(0, r.Code) << r.Err;
+    EXPECT_NE(std::string::npos, r.Out.find("02:00:00:00:00:31,B4,")) << r.Out;
+    EXPECT_EQ("", r.Err);
+    EXPECT_GT(seconds, 12.7);
+    EXPECT_LT(seconds, 16.5);
 }
