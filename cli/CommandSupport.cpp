@@ -106,13 +106,17 @@ int openSession(Session& session, const AdapterRecord& adapter) {
 }
 
 std::vector<DEVICE_INFO> devicesOf(const CDeviceTable& table) {
-    return std::vector<DEVICE_INFO>(table.m_Devices, table.m_Devices + table.m_nDeviceCount);
+    std::vector<DEVICE_INFO> devices;
+    devices.reserve(static_cast<std::size_t>(table.m_nDeviceCount));
+    for (int i = 0; i < table.m_nDeviceCount; ++i)
+        devices.push_back(table.At(i));
+    return devices;
 }
 
 const DEVICE_INFO* findMac(const CDeviceTable& table, const std::uint8_t mac[6]) {
     for (int i = 0; i < table.m_nDeviceCount; ++i) {
-        if (std::memcmp(table.m_Devices[i].Mac, mac, 6) == 0)
-            return &table.m_Devices[i];
+        if (std::memcmp(table.At(i).Mac, mac, 6) == 0)
+            return &table.At(i);
     }
     return nullptr;
 }

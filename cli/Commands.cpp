@@ -21,11 +21,11 @@
 #include "cli/Request.h"
 #include "cli/Session.h"
 #include "engine/BatchConfig.h"
+#include "engine/DeviceText.h"
 #include "engine/SettingsCheck.h"
 #include "engine/SettingsWarnings.h"
 #include "engine/StatusText.h"
 #include "net/Host.h"
-#include "engine/DeviceText.h"
 namespace netvane::cli {
 
 namespace {
@@ -104,6 +104,9 @@ int cmdDiscover(const QStringList& args) {
         print(DevicesTable(devices));
     if (session.SendFailures() > 0)
         error("sending failed: " + std::string(std::strerror(session.LastSendError())));
+    if (session.Drops()[static_cast<std::size_t>(DropReason::TableFull)] > 0)
+        error("the list is full: only the first " + std::to_string(devices.size()) +
+              " devices that answered are listed");
     return devices.empty() ? kFailed : kOk;
 }
 
@@ -217,9 +220,9 @@ int cmdDiagnose(const QStringList& args) {
             if (dropped > 0)
                 findings.push_back(std::to_string(dropped) +
                                    " datagrams arrived but were rejected: " + reasons);
-            if (devices >= MAX_DEVICES)
-                findings.push_back("the list was full: only the first " +
-                                   std::to_string(MAX_DEVICES) + " devices are listed");
+            if (devices >= session.Table().Capacity())
+                findings.push_back("the list was full: only the first " + std::to_string(devices) +
+                                   " devices are listed");
             if (devices == 0 && session.Received() == 0 && findings.empty())
                 findings.push_back("no device answered and nothing arrived on " + name);
         }

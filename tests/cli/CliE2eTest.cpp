@@ -479,3 +479,28 @@ ip = 10.42.0.254
     EXPECT_GT(seconds, 12.7);
     EXPECT_LT(seconds, 16.5);
 }
+
+// The window lists 256 devices; the command line lists every device that answers, and so finds
+// each of them for a plan.
+TEST_F(Cli, ThreeHundredDevicesAreAllListedAndFound) {
+    SimProcess sim(net, "", "--b4 100 --b6 100 --a 100 --first-ip 10.42.0.3");
+    ASSERT_TRUE(sim.Started());
+    const CliResult csv = RunCli("discover --csv" + If());
+    EXPECT_EQ(0, csv.Code);
+    EXPECT_EQ("", csv.Err);
+    std::stringstream lines(csv.Out);
+    std::string plan = "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n";
+    int devices = -1;  // the header
+    for (std::string line; std::getline(lines, line); ++devices) {
+        if (devices >= 0)
+            plan += line.substr(0, 17) + ",dhcp,,,,,,,,\n";
+    }
+    EXPECT_EQ(300, devices);
+
+    const std::string path = "/tmp/nvcli-300-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << plan;
+    const CliResult dry = RunCli("apply --dry-run " + path + If());
+    std::remove(path.c_str());
+    EXPECT_EQ(0, dry.Code) << dry.Err;
+    EXPECT_EQ(std::string::npos, dry.Out.find("not found")) << dry.Out;
+}
