@@ -83,11 +83,11 @@ std::string utf8(const QString& q) {
     return q.toStdString();
 }
 
-std::string HelpText(const CommandSpec& spec) {
+std::string HelpText(const CommandDescription& command) {
     constexpr std::size_t kIndent = 24, kWidth = 79;
     std::string text =
-        "Usage: netvane-cli " + spec.Synopsis + "\n\n" + spec.Summary + "\n\nOptions:\n";
-    QList<QCommandLineOption> options = spec.Options;
+        "Usage: netvane-cli " + command.Synopsis + "\n\n" + command.Summary + "\n\nOptions:\n";
+    QList<QCommandLineOption> options = command.Options;
     options.append({{"h", "help"}, "This help."});
     for (const QCommandLineOption& o : options) {
         std::string line = " ";
@@ -117,19 +117,19 @@ std::string HelpText(const CommandSpec& spec) {
     return text;
 }
 
-int parseCommand(QCommandLineParser& parser, const CommandSpec& spec, const QStringList& args,
-                 QStringList& positional) {
-    g_command = spec.Name;
+int parseCommand(QCommandLineParser& parser, const CommandDescription& command,
+                 const QStringList& args, QStringList& positional) {
+    g_command = command.Name;
     QStringList rest = args;
     rest.removeAt(1);  // the command
     if (rest.contains("--help") || rest.contains("-h")) {
-        print(HelpText(spec));
+        print(HelpText(command));
         return kOk;
     }
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions(spec.Options);
+    parser.addOptions(command.Options);
     if (!parser.parse(rest))
-        return badInput(utf8(spec.Name) + ": " + utf8(parser.errorText()));
+        return badInput(utf8(command.Name) + ": " + utf8(parser.errorText()));
     positional = parser.positionalArguments();
     return -1;
 }
@@ -180,9 +180,10 @@ int openSession(Session& session, const AdapterRecord& adapter) {
     return kOk;
 }
 
-int sendTrouble(const Session& session, const AdapterRecord& adapter) {
+int sendTrouble(Session& session, const AdapterRecord& adapter) {
     if (session.SendFailures() == 0)
         return kOk;
+    session.ClearSendFailures();
     const int err = session.LastSendError();
     error("sending on " + adapter.name + " failed: " + std::strerror(err));
     return err == ENETDOWN || err == ENETUNREACH ? kNoAdapter : kOk;

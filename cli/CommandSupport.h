@@ -50,7 +50,7 @@ bool progressWanted();
 std::string utf8(const QString& q);
 
 // One command: its synopsis, what it does, its options.
-struct CommandSpec {
+struct CommandDescription {
     QString Name;
     std::string Synopsis;  // after "netvane-cli "
     std::string Summary;
@@ -58,14 +58,14 @@ struct CommandSpec {
 };
 
 // The command's help: synopsis, summary and its options.
-std::string HelpText(const CommandSpec& spec);
+std::string HelpText(const CommandDescription& command);
 
 // Parses the arguments of one command (`args` as the program got them). -1 when the command
 // goes on, with the arguments after it in `positional`; otherwise the exit status to end with:
 // kOk once its help has been printed (--help or -h), kBadInput for an unknown option or a
 // missing value.
-int parseCommand(QCommandLineParser& parser, const CommandSpec& spec, const QStringList& args,
-                 QStringList& positional);
+int parseCommand(QCommandLineParser& parser, const CommandDescription& command,
+                 const QStringList& args, QStringList& positional);
 
 AdapterInfo infoOf(const AdapterRecord& a);
 
@@ -77,9 +77,9 @@ int chooseAdapter(const QString& requested, AdapterRecord& out);
 // carrier, or the socket cannot be opened.
 int openSession(Session& session, const AdapterRecord& adapter);
 
-// After a run: kNoAdapter with a message when its datagrams found no way out of the adapter
-// (the network down or unreachable), kOk otherwise.
-int sendTrouble(const Session& session, const AdapterRecord& adapter);
+// After a run: says why sends failed, if any did since the last call; kNoAdapter when they found no
+// way out of the adapter (the network down or unreachable), kOk otherwise.
+int sendTrouble(Session& session, const AdapterRecord& adapter);
 
 std::vector<DEVICE_INFO> devicesOf(const CDeviceTable& table);
 
@@ -115,11 +115,11 @@ int cmdSet(const QStringList& args);
 int cmdApply(const QStringList& args);
 int cmdDiagnose(const QStringList& args);
 
-// The specs of the commands, for their help.
-const CommandSpec& adaptersSpec();
-const CommandSpec& discoverSpec();
-const CommandSpec& setSpec();
-const CommandSpec& applySpec();
-const CommandSpec& diagnoseSpec();
+// The descriptions of the commands, for their help.
+const CommandDescription& adaptersCommand();
+const CommandDescription& discoverCommand();
+const CommandDescription& setCommand();
+const CommandDescription& applyCommand();
+const CommandDescription& diagnoseCommand();
 
 }  // namespace netvane::cli

@@ -45,19 +45,20 @@ const char* const kUsage =
 
 // ---- adapters -------------------------------------------------------------------------------
 
-const CommandSpec& adaptersSpec() {
-    static const CommandSpec spec{"adapters",
-                                  "adapters [--json]",
-                                  "Lists the adapters the window lists: interface, MAC address and "
-                                  "IPv4 address.",
-                                  {{"json", "Print one JSON document."}}};
-    return spec;
+const CommandDescription& adaptersCommand() {
+    static const CommandDescription command{
+        "adapters",
+        "adapters [--json]",
+        "Lists the adapters the window lists: interface, MAC address and "
+        "IPv4 address.",
+        {{"json", "Print one JSON document."}}};
+    return command;
 }
 
 int cmdAdapters(const QStringList& args) {
     QCommandLineParser p;
     QStringList positional;
-    if (const int rc = parseCommand(p, adaptersSpec(), args, positional); rc >= 0)
+    if (const int rc = parseCommand(p, adaptersCommand(), args, positional); rc >= 0)
         return rc;
     if (!positional.isEmpty())
         return badInput("adapters: unexpected argument '" + utf8(positional.front()) + "'");
@@ -72,24 +73,25 @@ int cmdAdapters(const QStringList& args) {
 
 // ---- discover -------------------------------------------------------------------------------
 
-const CommandSpec& discoverSpec() {
-    static const CommandSpec spec = [] {
-        CommandSpec s{"discover", "discover [--interface IF] [--sweep A.B.C.0/24] [--json | --csv]",
-                      "One discovery run, with the window's requests and timing: broadcasts, or "
-                      "with --sweep\nthe 255 hosts of a /24 network. Prints a table, one JSON "
-                      "document or CSV.",
-                      commonOptions(true)};
+const CommandDescription& discoverCommand() {
+    static const CommandDescription command = [] {
+        CommandDescription s{
+            "discover", "discover [--interface IF] [--sweep A.B.C.0/24] [--json | --csv]",
+            "One discovery run, with the window's requests and timing: broadcasts, or "
+            "with --sweep\nthe 255 hosts of a /24 network. Prints a table, one JSON "
+            "document or CSV.",
+            commonOptions(true)};
         s.Options.append(
             {{"json", "Print one JSON document."}, {"csv", "Print CSV with a header row."}});
         return s;
     }();
-    return spec;
+    return command;
 }
 
 int cmdDiscover(const QStringList& args) {
     QCommandLineParser p;
     QStringList positional;
-    if (const int rc = parseCommand(p, discoverSpec(), args, positional); rc >= 0)
+    if (const int rc = parseCommand(p, discoverCommand(), args, positional); rc >= 0)
         return rc;
     if (!positional.isEmpty())
         return badInput("discover: unexpected argument '" + utf8(positional.front()) + "'");
@@ -125,20 +127,20 @@ int cmdDiscover(const QStringList& args) {
 
 // ---- diagnose -------------------------------------------------------------------------------
 
-const CommandSpec& diagnoseSpec() {
-    static const CommandSpec spec{
+const CommandDescription& diagnoseCommand() {
+    static const CommandDescription command{
         "diagnose", "diagnose [--interface IF]",
         "Explains an empty or partial discovery: the link, the IPv4 address, reverse-path\n"
         "filtering, nftables rules that drop the replies, datagrams that arrived but were\n"
         "rejected, a full list.",
         commonOptions(false)};
-    return spec;
+    return command;
 }
 
 int cmdDiagnose(const QStringList& args) {
     QCommandLineParser p;
     QStringList positional;
-    if (const int rc = parseCommand(p, diagnoseSpec(), args, positional); rc >= 0)
+    if (const int rc = parseCommand(p, diagnoseCommand(), args, positional); rc >= 0)
         return rc;
     if (!positional.isEmpty())
         return badInput("diagnose: unexpected argument '" + utf8(positional.front()) + "'");
@@ -262,14 +264,14 @@ int cmdDiagnose(const QStringList& args) {
 int RunCommand(const QStringList& args) {
     struct Command {
         int (*run)(const QStringList&);
-        const CommandSpec& (*spec)();
+        const CommandDescription& (*description)();
     };
     const std::map<QString, Command> commands = {
-        {"adapters", {cmdAdapters, adaptersSpec}},
-        {"discover", {cmdDiscover, discoverSpec}},
-        {"set", {cmdSet, setSpec}},
-        {"apply", {cmdApply, applySpec}},
-        {"diagnose", {cmdDiagnose, diagnoseSpec}},
+        {"adapters", {cmdAdapters, adaptersCommand}},
+        {"discover", {cmdDiscover, discoverCommand}},
+        {"set", {cmdSet, setCommand}},
+        {"apply", {cmdApply, applyCommand}},
+        {"diagnose", {cmdDiagnose, diagnoseCommand}},
     };
     const QString command = args.value(1);
     if (command.isEmpty())
@@ -282,7 +284,7 @@ int RunCommand(const QStringList& args) {
         const auto it = commands.find(args.value(2));
         if (args.size() > 2 && it == commands.end())
             return finishOutput(badInput("help: unknown command '" + utf8(args.value(2)) + "'"));
-        print(args.size() > 2 ? HelpText(it->second.spec()) : std::string(kUsage));
+        print(args.size() > 2 ? HelpText(it->second.description()) : std::string(kUsage));
         return finishOutput(kOk);
     }
     if (command == "--version") {

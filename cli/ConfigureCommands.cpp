@@ -126,9 +126,9 @@ std::string readSetRequest(const QCommandLineParser& p, SettingsRequest& r, bool
     return CheckRequest(r);
 }
 
-const CommandSpec& setSpec() {
-    static const CommandSpec spec = [] {
-        CommandSpec s{
+const CommandDescription& setCommand() {
+    static const CommandDescription command = [] {
+        CommandDescription s{
             "set",
             "set MAC (--dhcp | --auto | --ip A --mask M [--gateway G])\n"
             "           [--dns A [--dns B] | --dns-auto]\n"
@@ -147,13 +147,13 @@ const CommandSpec& setSpec() {
                            "or broadcast address, a broken mask, a gateway outside the subnet)."}});
         return s;
     }();
-    return spec;
+    return command;
 }
 
 int cmdSet(const QStringList& args) {
     QCommandLineParser p;
     QStringList positional;
-    if (const int rc = parseCommand(p, setSpec(), args, positional); rc >= 0)
+    if (const int rc = parseCommand(p, setCommand(), args, positional); rc >= 0)
         return rc;
     if (positional.size() != 1)
         return badInput("set: give exactly one MAC address");
@@ -255,29 +255,30 @@ struct PlanResult {
 
 }  // namespace
 
-const CommandSpec& applySpec() {
-    static const CommandSpec spec = [] {
-        CommandSpec s{"apply",
-                      "apply PLAN.csv [--interface IF] [--sweep A.B.C.0/24] [--dry-run] [--force] "
-                      "[--json]",
-                      "Configures the devices of a plan (a CSV file with the header row\n"
-                      "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway): every "
-                      "row is\nchecked first, then the devices are configured at the same time and "
-                      "verified by one\ndiscovery.",
-                      commonOptions(true)};
+const CommandDescription& applyCommand() {
+    static const CommandDescription command = [] {
+        CommandDescription s{
+            "apply",
+            "apply PLAN.csv [--interface IF] [--sweep A.B.C.0/24] [--dry-run] [--force] "
+            "[--json]",
+            "Configures the devices of a plan (a CSV file with the header row\n"
+            "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway): every "
+            "row is\nchecked first, then the devices are configured at the same time and "
+            "verified by one\ndiscovery.",
+            commonOptions(true)};
         s.Options.append(
             {{"dry-run", "Check the plan against the devices found; send no configuration."},
              {"force", "Send settings that look like a slip (see set --help)."},
              {"json", "Print the report as JSON."}});
         return s;
     }();
-    return spec;
+    return command;
 }
 
 int cmdApply(const QStringList& args) {
     QCommandLineParser p;
     QStringList positional;
-    if (const int rc = parseCommand(p, applySpec(), args, positional); rc >= 0)
+    if (const int rc = parseCommand(p, applyCommand(), args, positional); rc >= 0)
         return rc;
     if (positional.size() != 1)
         return badInput("apply: give exactly one plan file");

@@ -38,6 +38,8 @@ public:
     const CDeviceTable& Table() const { return m_table; }
     int Received() const { return m_received; }
     int SendFailures() const { return m_sendFailures; }
+    // Forgets the failed sends counted so far (once they have been reported).
+    void ClearSendFailures() { m_sendFailures = 0; }
     int LastSendError() const { return m_lastSendError; }
     const std::array<int, kDropReasonCount>& Drops() const { return m_drops; }
 

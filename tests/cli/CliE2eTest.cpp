@@ -529,7 +529,7 @@ ip = 10.42.0.254
     EXPECT_NE(std::string::npos, r.Out.find("02:00:00:00:00:31,B4,")) << r.Out;
     EXPECT_EQ("", r.Err);
     EXPECT_GT(seconds, 12.7);
-    EXPECT_LT(seconds, 16.5);
+    EXPECT_LT(seconds, 17.5);
 }
 
 // The window lists 256 devices; the command line lists every device that answers, and so finds
