@@ -1,32 +1,31 @@
 #include "cli/CommandSupport.h"
 
+#include <fcntl.h>
 #include <unistd.h>
-
-#include <QCommandLineParser>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "cli/Diagnose.h"
-#include "cli/Output.h"
-#include "cli/Plan.h"
-#include "cli/Request.h"
-#include "cli/Session.h"
-#include "engine/BatchConfig.h"
-#include "engine/SettingsCheck.h"
+#include "engine/DeviceText.h"
 #include "engine/SettingsWarnings.h"
 #include "engine/StatusText.h"
-#include "net/Host.h"
-#include "engine/DeviceText.h"
+#include "engine/SweepSubnet.h"
+
 namespace netvane::cli {
+
+namespace {
+
+QString g_command;  // the command being run, for the pointer to its help
+
+bool g_stdoutClosed = false;
+bool g_outputFailed = false;
+int g_outputError = 0;
+
+}  // namespace
 
 void error(const std::string& message) {
     std::fprintf(stderr, "netvane-cli: %s\n", message.c_str());
@@ -34,13 +33,46 @@ void error(const std::string& message) {
 
 int badInput(const std::string& message) {
     error(message);
-    std::fprintf(stderr, "Try 'netvane-cli --help'.\n");
+    error(g_command.isEmpty() ? std::string("see 'netvane-cli --help'")
+                              : "see 'netvane-cli " + utf8(g_command) + " --help'");
     return kBadInput;
 }
 
 void print(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (g_outputFailed || text.empty())
+        return;
+    if (g_stdoutClosed) {
+        g_outputFailed = true;
+        g_outputError = EBADF;
+        return;
+    }
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        g_outputFailed = true;
+        g_outputError = errno != 0 ? errno : EIO;
+    }
+}
+
+void guardStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+        g_stdoutClosed = g_stdoutClosed || fd == STDOUT_FILENO;
+    }
+}
+
+int finishOutput(int status) {
+    if (g_outputFailed) {
+        error(std::string("cannot write to standard output: ") + std::strerror(g_outputError));
+        return status == kOk ? kFailed : status;
+    }
+    return status;
 }
 
 bool progressWanted() {
@@ -51,38 +83,61 @@ std::string utf8(const QString& q) {
     return q.toStdString();
 }
 
-// Parses the options of one command; false (with the message shown) on any unknown option or
-// missing value. `positional` receives the arguments after the command.
-bool parse(QCommandLineParser& parser, const QStringList& args, const QString& command,
-           QStringList& positional) {
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    QStringList rest = args;
-    rest.removeAt(1);  // the command
-    if (!parser.parse(rest)) {
-        badInput(command.toStdString() + ": " + utf8(parser.errorText()));
-        return false;
+std::string HelpText(const CommandDescription& command) {
+    constexpr std::size_t kIndent = 24, kWidth = 79;
+    std::string text =
+        "Usage: netvane-cli " + command.Synopsis + "\n\n" + command.Summary + "\n\nOptions:\n";
+    QList<QCommandLineOption> options = command.Options;
+    options.append({{"h", "help"}, "This help."});
+    for (const QCommandLineOption& o : options) {
+        std::string line = " ";
+        for (const QString& name : o.names())
+            line += std::string(line.size() > 1 ? ", " : " ") + (name.size() == 1 ? "-" : "--") +
+                    utf8(name);
+        if (!o.valueName().isEmpty())
+            line += " " + utf8(o.valueName());
+        // The description from column kIndent on, its words wrapped before kWidth.
+        std::size_t column = line.size();
+        for (const QString& word : o.description().split(' ')) {
+            const std::string w = utf8(word);
+            if (column + 1 + w.size() > kWidth || column < kIndent) {
+                if (column + 1 > kIndent) {
+                    text += line + "\n";
+                    line.clear();
+                    column = 0;
+                }
+                line += std::string(kIndent - column, ' ') + w;
+            } else {
+                line += " " + w;
+            }
+            column = line.size();
+        }
+        text += line + "\n";
     }
-    positional = parser.positionalArguments();
-    return true;
+    return text;
 }
 
-// A.B.C.0/24
-bool parseSweep(const QString& text, std::uint32_t& base) {
-    if (!text.endsWith("/24"))
-        return false;
-    std::uint32_t a = 0;
-    if (!ParseIpv4(utf8(text.chopped(3)), a) || (a & 0xFF) != 0 || a == 0)
-        return false;
-    base = a;
-    return true;
+int parseCommand(QCommandLineParser& parser, const CommandDescription& command,
+                 const QStringList& args, QStringList& positional) {
+    g_command = command.Name;
+    QStringList rest = args;
+    rest.removeAt(1);  // the command
+    if (rest.contains("--help") || rest.contains("-h")) {
+        print(HelpText(command));
+        return kOk;
+    }
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(command.Options);
+    if (!parser.parse(rest))
+        return badInput(utf8(command.Name) + ": " + utf8(parser.errorText()));
+    positional = parser.positionalArguments();
+    return -1;
 }
 
 AdapterInfo infoOf(const AdapterRecord& a) {
     return AdapterInfo{a.name, MacText(a.mac), a.ipText};
 }
 
-// The adapter named by --interface, or the first listed one; kNoAdapter with a message when
-// there is none to use.
 int chooseAdapter(const QString& requested, AdapterRecord& out) {
     const std::vector<AdapterRecord> listed = ListedAdapters();
     if (requested.isEmpty()) {
@@ -107,6 +162,16 @@ int chooseAdapter(const QString& requested, AdapterRecord& out) {
 }
 
 int openSession(Session& session, const AdapterRecord& adapter) {
+    const LinkState link = ReadLinkState(adapter.name);
+    if (link.Exists && !link.Up) {
+        error("the link of " + adapter.name + " is down; nothing sent ('ip link set " +
+              adapter.name + " up' brings it up)");
+        return kNoAdapter;
+    }
+    if (link.Exists && !link.Carrier) {
+        error(adapter.name + " has no carrier (its cable or peer is missing); nothing sent");
+        return kNoAdapter;
+    }
     std::string why;
     if (!session.Open(adapter.name, why)) {
         error("cannot open a socket on " + adapter.name + ": " + why);
@@ -115,38 +180,52 @@ int openSession(Session& session, const AdapterRecord& adapter) {
     return kOk;
 }
 
+int sendTrouble(Session& session, const AdapterRecord& adapter) {
+    if (session.SendFailures() == 0)
+        return kOk;
+    session.ClearSendFailures();
+    const int err = session.LastSendError();
+    error("sending on " + adapter.name + " failed: " + std::strerror(err));
+    return err == ENETDOWN || err == ENETUNREACH ? kNoAdapter : kOk;
+}
+
 std::vector<DEVICE_INFO> devicesOf(const CDeviceTable& table) {
-    return std::vector<DEVICE_INFO>(table.m_Devices, table.m_Devices + table.m_nDeviceCount);
+    std::vector<DEVICE_INFO> devices;
+    devices.reserve(static_cast<std::size_t>(table.m_nDeviceCount));
+    for (int i = 0; i < table.m_nDeviceCount; ++i)
+        devices.push_back(table.At(i));
+    return devices;
 }
 
 const DEVICE_INFO* findMac(const CDeviceTable& table, const std::uint8_t mac[6]) {
     for (int i = 0; i < table.m_nDeviceCount; ++i) {
-        if (std::memcmp(table.m_Devices[i].Mac, mac, 6) == 0)
-            return &table.m_Devices[i];
+        if (std::memcmp(table.At(i).Mac, mac, 6) == 0)
+            return &table.At(i);
     }
     return nullptr;
 }
 
-void addCommonOptions(QCommandLineParser& p, bool sweep) {
-    p.addOption({"interface", "The adapter's interface.", "IF"});
+QList<QCommandLineOption> commonOptions(bool sweep) {
+    QList<QCommandLineOption> options = {
+        {"interface", "The adapter's interface (default: the first listed one).", "IF"}};
     if (sweep)
-        p.addOption({"sweep", "Sweep the 255 hosts of a /24 network.", "A.B.C.0/24"});
+        options.append({"sweep", "Ask the 255 hosts of a /24 network one by one.", "A.B.C.0/24"});
+    return options;
 }
 
 bool readSweep(const QCommandLineParser& p, std::uint32_t& base) {
     base = 0;
     if (!p.isSet("sweep"))
         return true;
-    if (!parseSweep(p.value("sweep"), base)) {
-        badInput("--sweep: '" + utf8(p.value("sweep")) + "' is not a network A.B.C.0/24");
+    // The window's own reading of the subnet, with its refusals.
+    const std::string refused = ReadSweepSubnet(utf8(p.value("sweep")), base);
+    if (!refused.empty()) {
+        badInput("--sweep " + utf8(p.value("sweep")) + ": " + refused);
         return false;
     }
     return true;
 }
 
-// Settings that pass every check but are almost certainly a slip (an address another device
-// uses, a network or broadcast address, a broken mask, a gateway outside the subnet): the window
-// asks about each; a script gets them as errors unless it says --force.
 std::vector<std::string> slips(const DEVICE_INFO& device, const IP_SETTINGS& settings,
                                const CDeviceTable& table) {
     return SettingsSlips(device, settings, std::to_string(unsigned{settings.Ipv6PrefixLength}),

@@ -1,8 +1,13 @@
-// What the commands of netvane-cli share: messages, option parsing, the adapter, the session,
-// and the outcome of a configuration as text and exit status.
+// What the commands of netvane-cli share: messages, option parsing and help, the adapter, the
+// session, and the outcome of a configuration as text and exit status.
+//
+// Results go to standard output; diagnostics to standard error, each line beginning with
+// "netvane-cli: ".
 #pragma once
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +17,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Output.h"
+#include "cli/Request.h"
 #include "cli/Session.h"
 #include "engine/ConfigRun.h"
 #include "engine/DeviceTable.h"
@@ -20,23 +26,46 @@
 
 namespace netvane::cli {
 
+// "netvane-cli: MESSAGE" on standard error.
 void error(const std::string& message);
 
+// The message, then where the command's help is; returns kBadInput.
 int badInput(const std::string& message);
 
+// Writes to standard output. A write that fails (a full disk, a closed descriptor) is remembered
+// for finishOutput, and nothing more is written.
 void print(const std::string& text);
+
+// Before anything is opened: standard input, output or error that is closed gets /dev/null, so
+// that no socket or file takes its descriptor; a closed standard output counts as one that
+// cannot be written.
+void guardStandardStreams();
+
+// The exit status once everything has been printed: when standard output could not be written,
+// says so and turns success into failure (kFailed).
+int finishOutput(int status);
 
 bool progressWanted();
 
 std::string utf8(const QString& q);
 
-// Parses the options of one command; false (with the message shown) on any unknown option or
-// missing value. `positional` receives the arguments after the command.
-bool parse(QCommandLineParser& parser, const QStringList& args, const QString& command,
-           QStringList& positional);
+// One command: its synopsis, what it does, its options.
+struct CommandDescription {
+    QString Name;
+    std::string Synopsis;  // after "netvane-cli "
+    std::string Summary;
+    QList<QCommandLineOption> Options;
+};
 
-// A.B.C.0/24
-bool parseSweep(const QString& text, std::uint32_t& base);
+// The command's help: synopsis, summary and its options.
+std::string HelpText(const CommandDescription& command);
+
+// Parses the arguments of one command (`args` as the program got them). -1 when the command
+// goes on, with the arguments after it in `positional`; otherwise the exit status to end with:
+// kOk once its help has been printed (--help or -h), kBadInput for an unknown option or a
+// missing value.
+int parseCommand(QCommandLineParser& parser, const CommandDescription& command,
+                 const QStringList& args, QStringList& positional);
 
 AdapterInfo infoOf(const AdapterRecord& a);
 
@@ -44,15 +73,30 @@ AdapterInfo infoOf(const AdapterRecord& a);
 // there is none to use.
 int chooseAdapter(const QString& requested, AdapterRecord& out);
 
+// Opens the session on the adapter. kNoAdapter with a message when its link is down or has no
+// carrier, or the socket cannot be opened.
 int openSession(Session& session, const AdapterRecord& adapter);
+
+// After a run: says why sends failed, if any did since the last call; kNoAdapter when they found no
+// way out of the adapter (the network down or unreachable), kOk otherwise.
+int sendTrouble(Session& session, const AdapterRecord& adapter);
 
 std::vector<DEVICE_INFO> devicesOf(const CDeviceTable& table);
 
 const DEVICE_INFO* findMac(const CDeviceTable& table, const std::uint8_t mac[6]);
 
-void addCommonOptions(QCommandLineParser& p, bool sweep);
+// --interface, and --sweep where the command takes it.
+QList<QCommandLineOption> commonOptions(bool sweep);
 
+// The subnet of --sweep as the window reads it, 0 without --sweep; false with the message shown.
 bool readSweep(const QCommandLineParser& p, std::uint32_t& base);
+
+// The options of `set` and what they ask: "" with the request, or the message that refuses
+// them (nothing is then sent). Every check that needs no device is made here.
+// `usage` says whether the message is about the form of the options (then the command's help is
+// pointed to).
+QList<QCommandLineOption> setOptions();
+std::string readSetRequest(const QCommandLineParser& p, SettingsRequest& r, bool& usage);
 
 // Settings that pass every check but are almost certainly a slip (an address another device
 // uses, a network or broadcast address, a broken mask, a gateway outside the subnet): the window
@@ -70,5 +114,12 @@ int cmdDiscover(const QStringList& args);
 int cmdSet(const QStringList& args);
 int cmdApply(const QStringList& args);
 int cmdDiagnose(const QStringList& args);
+
+// The descriptions of the commands, for their help.
+const CommandDescription& adaptersCommand();
+const CommandDescription& discoverCommand();
+const CommandDescription& setCommand();
+const CommandDescription& applyCommand();
+const CommandDescription& diagnoseCommand();
 
 }  // namespace netvane::cli

@@ -1,12 +1,6 @@
 #include "cli/CommandSupport.h"
 
-#include <unistd.h>
-
 #include <QCommandLineParser>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,15 +11,10 @@
 
 #include "cli/Diagnose.h"
 #include "cli/Output.h"
-#include "cli/Plan.h"
-#include "cli/Request.h"
 #include "cli/Session.h"
-#include "engine/BatchConfig.h"
-#include "engine/SettingsCheck.h"
-#include "engine/SettingsWarnings.h"
-#include "engine/StatusText.h"
+#include "engine/DropReason.h"
 #include "net/Host.h"
-#include "engine/DeviceText.h"
+
 namespace netvane::cli {
 
 namespace {
@@ -50,37 +39,60 @@ const char* const kUsage =
     "Exit status: 0 success, 1 nothing found or some devices failed, 2 bad arguments or plan\n"
     "(nothing sent), 3 refused by the device, 4 no answer, 5 damaged acknowledgement,\n"
     "6 the socket or adapter could not be used.\n"
-    "See netvane-cli(1).\n";
+    "'netvane-cli COMMAND --help' shows the options of a command; see netvane-cli(1).\n";
 
 }  // namespace
 
 // ---- adapters -------------------------------------------------------------------------------
 
+const CommandDescription& adaptersCommand() {
+    static const CommandDescription command{
+        "adapters",
+        "adapters [--json]",
+        "Lists the adapters the window lists: interface, MAC address and "
+        "IPv4 address.",
+        {{"json", "Print one JSON document."}}};
+    return command;
+}
+
 int cmdAdapters(const QStringList& args) {
     QCommandLineParser p;
-    p.addOption({"json", "Print JSON."});
     QStringList positional;
-    if (!parse(p, args, "adapters", positional))
-        return kBadInput;
+    if (const int rc = parseCommand(p, adaptersCommand(), args, positional); rc >= 0)
+        return rc;
     if (!positional.isEmpty())
         return badInput("adapters: unexpected argument '" + utf8(positional.front()) + "'");
     std::vector<AdapterInfo> adapters;
     for (const AdapterRecord& a : ListedAdapters())
         adapters.push_back(infoOf(a));
     print(p.isSet("json") ? AdaptersJson(adapters) : AdaptersTable(adapters));
+    if (adapters.empty())
+        error("no adapter is listed: no interface has both a hardware and an IPv4 address");
     return adapters.empty() ? kFailed : kOk;
 }
 
 // ---- discover -------------------------------------------------------------------------------
 
+const CommandDescription& discoverCommand() {
+    static const CommandDescription command = [] {
+        CommandDescription s{
+            "discover", "discover [--interface IF] [--sweep A.B.C.0/24] [--json | --csv]",
+            "One discovery run, with the window's requests and timing: broadcasts, or "
+            "with --sweep\nthe 255 hosts of a /24 network. Prints a table, one JSON "
+            "document or CSV.",
+            commonOptions(true)};
+        s.Options.append(
+            {{"json", "Print one JSON document."}, {"csv", "Print CSV with a header row."}});
+        return s;
+    }();
+    return command;
+}
+
 int cmdDiscover(const QStringList& args) {
     QCommandLineParser p;
-    addCommonOptions(p, true);
-    p.addOption({"json", "Print one JSON document."});
-    p.addOption({"csv", "Print CSV with a header row."});
     QStringList positional;
-    if (!parse(p, args, "discover", positional))
-        return kBadInput;
+    if (const int rc = parseCommand(p, discoverCommand(), args, positional); rc >= 0)
+        return rc;
     if (!positional.isEmpty())
         return badInput("discover: unexpected argument '" + utf8(positional.front()) + "'");
     if (p.isSet("json") && p.isSet("csv"))
@@ -95,6 +107,8 @@ int cmdDiscover(const QStringList& args) {
     if (const int rc = openSession(session, adapter))
         return rc;
     session.Discover(sweep);
+    if (const int rc = sendTrouble(session, adapter))
+        return rc;
     const auto devices = devicesOf(session.Table());
     if (p.isSet("json"))
         print(DevicesJson(infoOf(adapter), devices));
@@ -102,19 +116,32 @@ int cmdDiscover(const QStringList& args) {
         print(DevicesCsv(devices));
     else
         print(DevicesTable(devices));
-    if (session.SendFailures() > 0)
-        error("sending failed: " + std::string(std::strerror(session.LastSendError())));
+    if (session.Drops()[static_cast<std::size_t>(DropReason::TableFull)] > 0)
+        error("the list is full: only the first " + std::to_string(devices.size()) +
+              " devices that answered are listed");
+    if (devices.empty())
+        error("no device answered on " + adapter.name + " ('netvane-cli diagnose --interface " +
+              adapter.name + "' tells why)");
     return devices.empty() ? kFailed : kOk;
 }
 
 // ---- diagnose -------------------------------------------------------------------------------
 
+const CommandDescription& diagnoseCommand() {
+    static const CommandDescription command{
+        "diagnose", "diagnose [--interface IF]",
+        "Explains an empty or partial discovery: the link, the IPv4 address, reverse-path\n"
+        "filtering, nftables rules that drop the replies, datagrams that arrived but were\n"
+        "rejected, a full list.",
+        commonOptions(false)};
+    return command;
+}
+
 int cmdDiagnose(const QStringList& args) {
     QCommandLineParser p;
-    addCommonOptions(p, false);
     QStringList positional;
-    if (!parse(p, args, "diagnose", positional))
-        return kBadInput;
+    if (const int rc = parseCommand(p, diagnoseCommand(), args, positional); rc >= 0)
+        return rc;
     if (!positional.isEmpty())
         return badInput("diagnose: unexpected argument '" + utf8(positional.front()) + "'");
 
@@ -217,9 +244,9 @@ int cmdDiagnose(const QStringList& args) {
             if (dropped > 0)
                 findings.push_back(std::to_string(dropped) +
                                    " datagrams arrived but were rejected: " + reasons);
-            if (devices >= MAX_DEVICES)
-                findings.push_back("the list was full: only the first " +
-                                   std::to_string(MAX_DEVICES) + " devices are listed");
+            if (devices >= session.Table().Capacity())
+                findings.push_back("the list was full: only the first " + std::to_string(devices) +
+                                   " devices are listed");
             if (devices == 0 && session.Received() == 0 && findings.empty())
                 findings.push_back("no device answered and nothing arrived on " + name);
         }
@@ -235,29 +262,39 @@ int cmdDiagnose(const QStringList& args) {
 }
 
 int RunCommand(const QStringList& args) {
+    struct Command {
+        int (*run)(const QStringList&);
+        const CommandDescription& (*description)();
+    };
+    const std::map<QString, Command> commands = {
+        {"adapters", {cmdAdapters, adaptersCommand}},
+        {"discover", {cmdDiscover, discoverCommand}},
+        {"set", {cmdSet, setCommand}},
+        {"apply", {cmdApply, applyCommand}},
+        {"diagnose", {cmdDiagnose, diagnoseCommand}},
+    };
     const QString command = args.value(1);
     if (command.isEmpty())
-        return badInput("no command given");
-    if (command == "--help" || command == "-h" || command == "help") {
+        return finishOutput(badInput("no command given"));
+    if (command == "--help" || command == "-h") {
         print(kUsage);
-        return kOk;
+        return finishOutput(kOk);
+    }
+    if (command == "help") {
+        const auto it = commands.find(args.value(2));
+        if (args.size() > 2 && it == commands.end())
+            return finishOutput(badInput("help: unknown command '" + utf8(args.value(2)) + "'"));
+        print(args.size() > 2 ? HelpText(it->second.description()) : std::string(kUsage));
+        return finishOutput(kOk);
     }
     if (command == "--version") {
         print("netvane-cli " NETVANE_VERSION "\n");
-        return kOk;
+        return finishOutput(kOk);
     }
-    if (args.contains("--help") || args.contains("-h")) {
-        print(kUsage);
-        return kOk;
-    }
-    const std::map<QString, int (*)(const QStringList&)> commands = {
-        {"adapters", cmdAdapters}, {"discover", cmdDiscover}, {"set", cmdSet},
-        {"apply", cmdApply},       {"diagnose", cmdDiagnose},
-    };
     const auto it = commands.find(command);
     if (it == commands.end())
-        return badInput("unknown command '" + utf8(command) + "'");
-    return it->second(args);
+        return finishOutput(badInput("unknown command '" + utf8(command) + "'"));
+    return finishOutput(it->second.run(args));
 }
 
 }  // namespace netvane::cli

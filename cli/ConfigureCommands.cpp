@@ -1,172 +1,173 @@
 // set and apply: one device, or the devices of a plan.
 #include "cli/CommandSupport.h"
 
-#include <unistd.h>
-
 #include <QCommandLineParser>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "cli/Diagnose.h"
 #include "cli/Output.h"
 #include "cli/Plan.h"
 #include "cli/Request.h"
 #include "cli/Session.h"
 #include "engine/BatchConfig.h"
 #include "engine/SettingsCheck.h"
-#include "engine/SettingsWarnings.h"
-#include "engine/StatusText.h"
-#include "net/Host.h"
-#include "engine/DeviceText.h"
+
 namespace netvane::cli {
 
 namespace {
 
+std::optional<std::uint32_t> addressOption(const QCommandLineParser& p, const char* name,
+                                           std::string& problem) {
+    std::uint32_t a = 0;
+    if (!p.isSet(name))
+        return std::nullopt;
+    if (!ParseIpv4(utf8(p.value(name)), a))
+        problem =
+            std::string("--") + name + ": '" + utf8(p.value(name)) + "' is not an IPv4 address";
+    return a;
+}
+
+}  // namespace
+
 // ---- set ------------------------------------------------------------------------------------
 
-// Reads the settings options of `set` into a request; false with the message shown.
-bool readRequest(const QCommandLineParser& p, SettingsRequest& r) {
+QList<QCommandLineOption> setOptions() {
+    return {
+        {"dhcp", "IPv4 address by DHCP."},
+        {"auto", "IPv4 in the device's Auto mode (for a device that offers it)."},
+        {"ip", "Fixed IPv4 address.", "A"},
+        {"mask", "Subnet mask (with --ip).", "M"},
+        {"gateway", "Default gateway (with --ip; without it, none).", "G"},
+        {"dns", "IPv4 DNS server (twice for the alternate one).", "A"},
+        {"dns-auto", "IPv4 DNS servers obtained automatically (with an address by DHCP)."},
+        {"ipv6", "Fixed IPv6 address with its prefix length.", "ADDR/PREFIX"},
+        {"ipv6-gateway", "IPv6 default gateway (with --ipv6).", "G"},
+        {"ipv6-dhcp", "IPv6 address by DHCP."},
+        {"ipv6-dns", "IPv6 DNS server (twice for the alternate one).", "A"},
+        {"ipv6-dns-auto",
+         "IPv6 DNS servers obtained automatically (with an IPv6 address by DHCP)."},
+    };
+}
+
+std::string readSetRequest(const QCommandLineParser& p, SettingsRequest& r, bool& usage) {
     using Choice = SettingsRequest::Choice;
+    usage = true;
     const int modes =
         (p.isSet("dhcp") ? 1 : 0) + (p.isSet("auto") ? 1 : 0) + (p.isSet("ip") ? 1 : 0);
-    if (modes != 1) {
-        badInput("set: give one of --dhcp, --auto or --ip A --mask M");
-        return false;
-    }
-    auto address = [&](const char* name, std::optional<std::uint32_t>& out) {
-        if (!p.isSet(name))
-            return true;
-        std::uint32_t a = 0;
-        if (!ParseIpv4(utf8(p.value(name)), a)) {
-            badInput(std::string("--") + name + ": '" + utf8(p.value(name)) +
-                     "' is not an IPv4 address");
-            return false;
-        }
-        out = a;
-        return true;
-    };
+    if (modes != 1)
+        return "set: give one of --dhcp, --auto or --ip A --mask M";
+    std::string problem;
     if (p.isSet("dhcp")) {
         r.Ipv4Mode = SettingsForm::Ipv4::Dhcp;
     } else if (p.isSet("auto")) {
         r.Ipv4Mode = SettingsForm::Ipv4::Auto;
     } else {
         r.Ipv4Mode = SettingsForm::Ipv4::Static;
-        if (!address("ip", r.Address) || !address("mask", r.Mask) || !address("gateway", r.Gateway))
-            return false;
+        r.Address = addressOption(p, "ip", problem);
+        r.Mask = addressOption(p, "mask", problem);
+        r.Gateway = addressOption(p, "gateway", problem);
     }
-    if ((p.isSet("mask") || p.isSet("gateway")) && !p.isSet("ip")) {
-        badInput("set: --mask and --gateway go with --ip");
-        return false;
-    }
-    if (p.isSet("dns") && p.isSet("dns-auto")) {
-        badInput("set: --dns and --dns-auto exclude each other");
-        return false;
-    }
+    if (!problem.empty())
+        return problem;
+    if ((p.isSet("mask") || p.isSet("gateway")) && !p.isSet("ip"))
+        return "set: --mask and --gateway go with --ip";
+    if (p.isSet("dns") && p.isSet("dns-auto"))
+        return "set: --dns and --dns-auto exclude each other";
     if (p.isSet("dns-auto")) {
         r.Dns = Choice::Auto;
     } else if (p.isSet("dns")) {
         const QStringList servers = p.values("dns");
-        if (servers.size() > 2) {
-            badInput("set: at most two --dns servers");
-            return false;
-        }
+        if (servers.size() > 2)
+            return "set: at most two --dns servers";
         r.Dns = Choice::Manual;
         for (int i = 0; i < servers.size(); ++i) {
             std::uint32_t a = 0;
-            if (!ParseIpv4(utf8(servers[i]), a)) {
-                badInput("--dns: '" + utf8(servers[i]) + "' is not an IPv4 address");
-                return false;
-            }
+            if (!ParseIpv4(utf8(servers[i]), a))
+                return "--dns: '" + utf8(servers[i]) + "' is not an IPv4 address";
             (i == 0 ? r.Dns1 : r.Dns2) = a;
         }
     }
-    if (p.isSet("ipv6") && p.isSet("ipv6-dhcp")) {
-        badInput("set: --ipv6 and --ipv6-dhcp exclude each other");
-        return false;
-    }
-    if (p.isSet("ipv6-gateway") && !p.isSet("ipv6")) {
-        badInput("set: --ipv6-gateway goes with --ipv6");
-        return false;
-    }
+    if (p.isSet("ipv6") && p.isSet("ipv6-dhcp"))
+        return "set: --ipv6 and --ipv6-dhcp exclude each other";
+    if (p.isSet("ipv6-gateway") && !p.isSet("ipv6"))
+        return "set: --ipv6-gateway goes with --ipv6";
     if (p.isSet("ipv6-dhcp")) {
         r.Ipv6 = Choice::Auto;
     } else if (p.isSet("ipv6")) {
         r.Ipv6 = Choice::Manual;
-        if (!ParseIpv6WithPrefix(utf8(p.value("ipv6")), r.Ipv6Address, r.Ipv6Prefix)) {
-            badInput("--ipv6: '" + utf8(p.value("ipv6")) +
-                     "' is not an IPv6 address with a prefix length (ADDR/PREFIX)");
-            return false;
-        }
+        if (!ParseIpv6WithPrefix(utf8(p.value("ipv6")), r.Ipv6Address, r.Ipv6Prefix))
+            return "--ipv6: '" + utf8(p.value("ipv6")) +
+                   "' is not an IPv6 address with a prefix length (ADDR/PREFIX)";
         r.Ipv6Gateway = utf8(p.value("ipv6-gateway"));
     }
-    if (p.isSet("ipv6-dns") && p.isSet("ipv6-dns-auto")) {
-        badInput("set: --ipv6-dns and --ipv6-dns-auto exclude each other");
-        return false;
-    }
+    if (p.isSet("ipv6-dns") && p.isSet("ipv6-dns-auto"))
+        return "set: --ipv6-dns and --ipv6-dns-auto exclude each other";
     if (p.isSet("ipv6-dns-auto")) {
         r.Ipv6Dns = Choice::Auto;
     } else if (p.isSet("ipv6-dns")) {
         const QStringList servers = p.values("ipv6-dns");
-        if (servers.size() > 2) {
-            badInput("set: at most two --ipv6-dns servers");
-            return false;
-        }
+        if (servers.size() > 2)
+            return "set: at most two --ipv6-dns servers";
         r.Ipv6Dns = Choice::Manual;
         r.Ipv6Dns1 = utf8(servers.value(0));
         r.Ipv6Dns2 = utf8(servers.value(1));
     }
-    // The checks of the configuration itself, with their own messages.
-    const std::string message = CheckRequest(r);
-    if (!message.empty()) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return false;
-    }
-    return true;
+    // What no device takes (automatic DNS with a fixed address), and the window's checks of the
+    // values, in its words.
+    usage = false;
+    return CheckRequest(r);
 }
 
-}  // namespace
+const CommandDescription& setCommand() {
+    static const CommandDescription command = [] {
+        CommandDescription s{
+            "set",
+            "set MAC (--dhcp | --auto | --ip A --mask M [--gateway G])\n"
+            "           [--dns A [--dns B] | --dns-auto]\n"
+            "           [--ipv6 ADDR/PREFIX [--ipv6-gateway G] | --ipv6-dhcp]\n"
+            "           [--ipv6-dns A [--ipv6-dns B] | --ipv6-dns-auto]\n"
+            "           [--interface IF] [--sweep A.B.C.0/24] [--no-verify] [--force]",
+            "Finds the device by a discovery run and sends it what the window sends for the same\n"
+            "choices in its settings panel; what is not given stays as the panel shows it. Then\n"
+            "waits for the device to restart and verifies by a new discovery that it shows the\n"
+            "new settings.",
+            setOptions()};
+        s.Options.append(commonOptions(true));
+        s.Options.append({{"no-verify", "Do not wait for the restart and rediscover."},
+                          {"force",
+                           "Send settings that look like a slip (an address in use, a network "
+                           "or broadcast address, a broken mask, a gateway outside the subnet)."}});
+        return s;
+    }();
+    return command;
+}
 
 int cmdSet(const QStringList& args) {
     QCommandLineParser p;
-    addCommonOptions(p, true);
-    p.addOptions({
-        {"dhcp", "IPv4 address by DHCP."},
-        {"auto", "IPv4 in the device's automatic mode."},
-        {"ip", "Fixed IPv4 address.", "A"},
-        {"mask", "Subnet mask.", "M"},
-        {"gateway", "Default gateway.", "G"},
-        {"dns", "IPv4 DNS server (twice for the alternate one).", "A"},
-        {"dns-auto", "IPv4 DNS servers obtained automatically."},
-        {"ipv6", "Fixed IPv6 address with its prefix length.", "ADDR/PREFIX"},
-        {"ipv6-gateway", "IPv6 default gateway.", "G"},
-        {"ipv6-dhcp", "IPv6 address by DHCP."},
-        {"ipv6-dns", "IPv6 DNS server (twice for the alternate one).", "A"},
-        {"ipv6-dns-auto", "IPv6 DNS servers obtained automatically."},
-        {"no-verify", "Do not wait for the restart and rediscover."},
-        {"force",
-         "Send settings that look like a slip (an address in use, a network or "
-         "broadcast address, a broken mask, a gateway outside the subnet)."},
-    });
     QStringList positional;
-    if (!parse(p, args, "set", positional))
-        return kBadInput;
+    if (const int rc = parseCommand(p, setCommand(), args, positional); rc >= 0)
+        return rc;
     if (positional.size() != 1)
         return badInput("set: give exactly one MAC address");
     std::uint8_t mac[6];
     if (!ParseMac(utf8(positional.front()), mac))
         return badInput("set: '" + utf8(positional.front()) + "' is not a MAC address");
     SettingsRequest request;
-    if (!readRequest(p, request))
+    bool usage = false;
+    if (const std::string refused = readSetRequest(p, request, usage); !refused.empty()) {
+        if (usage)
+            return badInput(refused);
+        error(refused);
         return kBadInput;
+    }
     std::uint32_t sweep = 0;
     if (!readSweep(p, sweep))
         return kBadInput;
@@ -178,6 +179,8 @@ int cmdSet(const QStringList& args) {
     if (const int rc = openSession(session, adapter))
         return rc;
     session.Discover(sweep);
+    if (const int rc = sendTrouble(session, adapter))
+        return rc;
     const DEVICE_INFO* found = findMac(session.Table(), mac);
     const std::string macText = MacText(mac);
     if (found == nullptr) {
@@ -189,22 +192,15 @@ int cmdSet(const QStringList& args) {
         error(macText + ": the device is locked; nothing sent");
         return kRefused;
     }
-    const std::string mismatch = KindMismatch(device, request);
-    if (!mismatch.empty()) {
-        error(macText + ": " + mismatch + "; nothing sent");
-        return kBadInput;
-    }
     IP_SETTINGS settings;
-    const std::string message =
-        CheckSettings(device, FormWithRequest(FormForDevice(device), request), settings);
-    if (!message.empty()) {
-        std::fprintf(stderr, "%s\n", message.c_str());
+    if (const std::string refused = SettingsFor(device, request, settings); !refused.empty()) {
+        error(macText + ": " + refused);
         return kBadInput;
     }
     if (!p.isSet("force")) {
         const std::vector<std::string> warnings = slips(device, settings, session.Table());
         for (const std::string& w : warnings)
-            std::fprintf(stderr, "%s: %s\n", macText.c_str(), w.c_str());
+            error(macText + ": " + w);
         if (!warnings.empty()) {
             error("nothing sent; --force sends these settings anyway");
             return kBadInput;
@@ -215,42 +211,75 @@ int cmdSet(const QStringList& args) {
     batch.Add(device, settings);
     session.Configure(batch);
     const ConfigResult result = batch.Jobs().front().Schedule.Result();
-    if (result.Outcome != ConfigOutcome::Accepted) {
+    // A device that took the settings but whose acknowledgement was lost shows them afterwards:
+    // the rediscovery decides.
+    const bool mayHaveTaken =
+        result.Outcome == ConfigOutcome::Accepted || result.Outcome == ConfigOutcome::NoAnswer;
+    if (!mayHaveTaken || p.isSet("no-verify")) {
+        if (const int rc = sendTrouble(session, adapter))
+            return rc;
         print(macText + ": " + outcomeText(result) + "\n");
         return exitFor(result.Outcome);
-    }
-    if (p.isSet("no-verify")) {
-        print(macText + ": ok\n");
-        return kOk;
     }
     session.RestartWait();
     session.Discover(sweep);
     const DEVICE_INFO* after = findMac(session.Table(), mac);
-    if (after == nullptr || !DeviceShowsSettings(*after, settings)) {
-        print(macText + ": not verified\n");
-        return kFailed;
+    if (after != nullptr && DeviceShowsSettings(*after, settings)) {
+        print(macText + (result.Outcome == ConfigOutcome::Accepted
+                             ? ": ok\n"
+                             : ": ok (not acknowledged; the device shows the new settings)\n"));
+        return kOk;
     }
-    print(macText + ": ok\n");
-    return kOk;
+    if (const int rc = sendTrouble(session, adapter))
+        return rc;
+    if (result.Outcome == ConfigOutcome::NoAnswer) {
+        print(macText + ": no answer\n");
+        return kNoAnswer;
+    }
+    print(macText + ": not verified\n");
+    return kFailed;
 }
 
 // ---- apply ----------------------------------------------------------------------------------
 
+namespace {
+
 struct PlanResult {
     const PlanRow* Row;
-    std::string Result;  // "ok", "refused", ...
+    std::string Result;   // "ok", "refused", ...
+    std::string Outcome;  // "changed", "refused", "no-answer", ...; "" before anything is sent
+    bool Sent = false;
+    bool Acknowledged = false;
     int Code = -1;
 };
 
+}  // namespace
+
+const CommandDescription& applyCommand() {
+    static const CommandDescription command = [] {
+        CommandDescription s{
+            "apply",
+            "apply PLAN.csv [--interface IF] [--sweep A.B.C.0/24] [--dry-run] [--force] "
+            "[--json]",
+            "Configures the devices of a plan (a CSV file with the header row\n"
+            "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway): every "
+            "row is\nchecked first, then the devices are configured at the same time and "
+            "verified by one\ndiscovery.",
+            commonOptions(true)};
+        s.Options.append(
+            {{"dry-run", "Check the plan against the devices found; send no configuration."},
+             {"force", "Send settings that look like a slip (see set --help)."},
+             {"json", "Print the report as JSON."}});
+        return s;
+    }();
+    return command;
+}
+
 int cmdApply(const QStringList& args) {
     QCommandLineParser p;
-    addCommonOptions(p, true);
-    p.addOption({"dry-run", "Check the plan against the devices found; send no configuration."});
-    p.addOption({"force", "Send settings that look like a slip (see set --force)."});
-    p.addOption({"json", "Print the report as JSON."});
     QStringList positional;
-    if (!parse(p, args, "apply", positional))
-        return kBadInput;
+    if (const int rc = parseCommand(p, applyCommand(), args, positional); rc >= 0)
+        return rc;
     if (positional.size() != 1)
         return badInput("apply: give exactly one plan file");
     std::uint32_t sweep = 0;
@@ -258,15 +287,17 @@ int cmdApply(const QStringList& args) {
         return kBadInput;
     const QString path = positional.front();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return badInput("apply: cannot read " + utf8(path) + ": " + utf8(file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        error("apply: cannot read " + utf8(path) + ": " + utf8(file.errorString()));
+        return kBadInput;
+    }
     std::vector<std::string> errors;
     const std::vector<PlanRow> rows = ReadPlan(file.readAll().toStdString(), utf8(path), errors);
     if (rows.empty() && errors.empty())
         errors.push_back(utf8(path) + ":1: the plan names no device");
     if (!errors.empty()) {
         for (const std::string& e : errors)
-            std::fprintf(stderr, "%s\n", e.c_str());
+            error(e);
         return kBadInput;
     }
     AdapterRecord adapter;
@@ -277,6 +308,8 @@ int cmdApply(const QStringList& args) {
     if (const int rc = openSession(session, adapter))
         return rc;
     session.Discover(sweep);
+    if (const int rc = sendTrouble(session, adapter))
+        return rc;
 
     // Every row against its device before anything is sent.
     std::vector<PlanResult> results;
@@ -286,21 +319,20 @@ int cmdApply(const QStringList& args) {
     std::map<std::uint32_t, int> staticLines;  // fixed address -> first plan line giving it
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PlanRow& row = rows[i];
-        results.push_back({&row, "", -1});
+        results.push_back({&row, "", "", false, false, -1});
         const DEVICE_INFO* device = findMac(session.Table(), row.Mac);
         if (device == nullptr) {
             results.back().Result = "not found";
+            results.back().Outcome = "not-found";
             continue;
         }
         if (device->Locked != 0) {
             results.back().Result = "locked";
+            results.back().Outcome = "locked";
             continue;
         }
-        std::string message = KindMismatch(*device, row.Request);
         IP_SETTINGS settings;
-        if (message.empty())
-            message = CheckSettings(*device, FormWithRequest(FormForDevice(*device), row.Request),
-                                    settings);
+        const std::string message = SettingsFor(*device, row.Request, settings);
         const std::string where = utf8(path) + ":" + std::to_string(row.Line) + ": ";
         if (!message.empty()) {
             errors.push_back(where + message);
@@ -325,7 +357,7 @@ int cmdApply(const QStringList& args) {
     }
     if (!errors.empty()) {
         for (const std::string& e : errors)
-            std::fprintf(stderr, "%s\n", e.c_str());
+            error(e);
         return kBadInput;
     }
     if (p.isSet("dry-run")) {
@@ -335,42 +367,61 @@ int cmdApply(const QStringList& args) {
         }
     } else if (!batch.Jobs().empty()) {
         session.Configure(batch);
-        bool anyAccepted = false;
-        for (const BatchJob& job : batch.Jobs())
-            anyAccepted = anyAccepted || job.Schedule.Result().Outcome == ConfigOutcome::Accepted;
-        if (anyAccepted) {
+        // Devices whose acknowledgement was lost may have taken their settings as well: the
+        // rediscovery decides for them too.
+        bool anyMayHaveTaken = false;
+        for (const BatchJob& job : batch.Jobs()) {
+            const ConfigOutcome o = job.Schedule.Result().Outcome;
+            anyMayHaveTaken =
+                anyMayHaveTaken || o == ConfigOutcome::Accepted || o == ConfigOutcome::NoAnswer;
+        }
+        if (anyMayHaveTaken) {
             session.RestartWait();
             session.Discover(sweep);
         }
+        if (const int rc = sendTrouble(session, adapter))
+            return rc;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (jobOfRow[i] < 0)
                 continue;
-            const ConfigResult result =
-                batch.Jobs()[static_cast<std::size_t>(jobOfRow[i])].Schedule.Result();
-            results[i].Code = result.Code;
-            if (result.Outcome != ConfigOutcome::Accepted) {
-                results[i].Result = ConfigOutcomeText(result.Outcome);
+            const auto job = static_cast<std::size_t>(jobOfRow[i]);
+            const ConfigResult result = batch.Jobs()[job].Schedule.Result();
+            PlanResult& r = results[i];
+            r.Sent = true;
+            r.Code = result.Code;
+            r.Acknowledged = result.Outcome != ConfigOutcome::NoAnswer;
+            const DEVICE_INFO* after = findMac(session.Table(), rows[i].Mac);
+            const bool shows = after != nullptr && DeviceShowsSettings(*after, wanted[job]);
+            if (result.Outcome == ConfigOutcome::Accepted ||
+                (result.Outcome == ConfigOutcome::NoAnswer && shows)) {
+                r.Result = !shows           ? "not verified"
+                           : r.Acknowledged ? "ok"
+                                            : "ok (not acknowledged; the device shows the new "
+                                              "settings)";
+                r.Outcome = shows ? "changed" : "not-confirmed";
                 continue;
             }
-            const DEVICE_INFO* after = findMac(session.Table(), rows[i].Mac);
-            results[i].Result =
-                after != nullptr &&
-                        DeviceShowsSettings(*after, wanted[static_cast<std::size_t>(jobOfRow[i])])
-                    ? "ok"
-                    : "not verified";
+            r.Result = ConfigOutcomeText(result.Outcome);
+            r.Outcome = result.Outcome == ConfigOutcome::Refused   ? "refused"
+                        : result.Outcome == ConfigOutcome::Damaged ? "damaged"
+                                                                   : "no-answer";
         }
     }
 
     bool allOk = true;
     for (const PlanResult& r : results)
-        allOk = allOk && (r.Result == "ok" || r.Result == "would configure");
+        allOk = allOk && (r.Outcome == "changed" || r.Result == "would configure");
     if (p.isSet("json")) {
         QJsonArray list;
         for (const PlanResult& r : results) {
             QJsonObject o;
             o["mac"] = QString::fromStdString(MacText(r.Row->Mac));
             o["line"] = r.Row->Line;
-            o["result"] = QString::fromStdString(r.Result);
+            o["result"] = QString::fromStdString(r.Result.substr(0, r.Result.find(" (")));
+            if (!r.Outcome.empty())
+                o["outcome"] = QString::fromStdString(r.Outcome);
+            if (r.Sent)
+                o["acknowledged"] = r.Acknowledged;
             if (r.Result == "refused")
                 o["code"] = r.Code;
             list.append(o);

@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "cli/Request.h"
-#include "engine/Ipv6Text.h"
 #include "engine/DeviceText.h"
+#include "engine/Ipv6Text.h"
 
 namespace netvane::cli {
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/Ipv6Text.h"
+#include "engine/SettingsPanelModel.h"
 
 namespace netvane::cli {
 
@@ -84,48 +85,79 @@ std::string MacText(const std::uint8_t mac[6]) {
     return text;
 }
 
-SettingsForm FormWithRequest(const SettingsForm& deviceForm, const SettingsRequest& request) {
+std::string MakeChoices(const DEVICE_INFO& device, const SettingsRequest& request,
+                        SettingsForm& form) {
+    using Button = SettingsPanelModel::Button;
+    using Field = SettingsPanelModel::Field;
     using Choice = SettingsRequest::Choice;
-    SettingsForm form = deviceForm;
-    form.Ipv4Mode = request.Ipv4Mode;
-    if (request.Ipv4Mode == SettingsForm::Ipv4::Static) {
-        form.Address = request.Address;
-        form.Mask = request.Mask;
-        form.Gateway = request.Gateway;
+    SettingsPanelModel panel(device);
+    const char* const untaken = "the device's settings do not take this choice";
+
+    switch (request.Ipv4Mode) {
+        case SettingsForm::Ipv4::Dhcp:
+            if (!panel.Click(Button::Ipv4Dhcp))
+                return untaken;
+            break;
+        case SettingsForm::Ipv4::Static:
+            if (!panel.Click(Button::Ipv4Static) ||
+                !panel.TypeAddress(Field::Address, request.Address) ||
+                !panel.TypeAddress(Field::Mask, request.Mask) ||
+                !panel.TypeAddress(Field::Gateway, request.Gateway))
+                return untaken;
+            break;
+        case SettingsForm::Ipv4::Auto:
+            // Family A has no place for the Auto mode in its request: it would go out as a fixed
+            // address 0.0.0.0.
+            if (device.Kind == KIND_A)
+                return "family-A devices have no Auto mode";
+            if (!panel.Click(Button::Ipv4Auto))
+                return "the device does not offer the Auto mode";
+            break;
     }
-    if (request.Dns == Choice::Auto) {
-        form.DnsAuto = true;
-    } else if (request.Dns == Choice::Manual) {
-        form.DnsAuto = false;
-        form.Dns1 = request.Dns1;
-        form.Dns2 = request.Dns2;
-    }
-    if (request.Ipv6 == Choice::Auto) {
-        form.Ipv6Dhcp = true;
-    } else if (request.Ipv6 == Choice::Manual) {
-        form.Ipv6Dhcp = false;
-        form.Ipv6Address = request.Ipv6Address;
-        form.Ipv6Prefix = request.Ipv6Prefix;
-        form.Ipv6Gateway = request.Ipv6Gateway;
-    }
-    if (request.Ipv6Dns == Choice::Auto) {
-        form.Ipv6DnsAuto = true;
-    } else if (request.Ipv6Dns == Choice::Manual) {
-        form.Ipv6DnsAuto = false;
-        form.Ipv6Dns1 = request.Ipv6Dns1;
-        form.Ipv6Dns2 = request.Ipv6Dns2;
-    }
-    return form;
+    if (request.Dns == Choice::Auto && !panel.Click(Button::DnsAuto))
+        return "DNS servers are obtained automatically only with an IPv4 address by DHCP";
+    if (request.Dns == Choice::Manual &&
+        (!panel.Click(Button::DnsManual) || !panel.TypeAddress(Field::Dns1, request.Dns1) ||
+         !panel.TypeAddress(Field::Dns2, request.Dns2)))
+        return untaken;
+    if (request.Ipv6 == Choice::Auto && !panel.Click(Button::Ipv6Dhcp))
+        return untaken;
+    if (request.Ipv6 == Choice::Manual &&
+        (!panel.Click(Button::Ipv6Static) ||
+         !panel.TypeText(Field::Ipv6Address, request.Ipv6Address) ||
+         !panel.TypePrefix(request.Ipv6Prefix) ||
+         !panel.TypeText(Field::Ipv6Gateway, request.Ipv6Gateway)))
+        return untaken;
+    if (request.Ipv6Dns == Choice::Auto && !panel.Click(Button::Ipv6DnsAuto))
+        return "IPv6 DNS servers are obtained automatically only with an IPv6 address by DHCP";
+    if (request.Ipv6Dns == Choice::Manual && (!panel.Click(Button::Ipv6DnsManual) ||
+                                              !panel.TypeText(Field::Ipv6Dns1, request.Ipv6Dns1) ||
+                                              !panel.TypeText(Field::Ipv6Dns2, request.Ipv6Dns2)))
+        return untaken;
+    form = panel.Form();
+    return "";
+}
+
+std::string SettingsFor(const DEVICE_INFO& device, const SettingsRequest& request,
+                        IP_SETTINGS& settings) {
+    std::string message = KindMismatch(device, request);
+    if (!message.empty())
+        return message;
+    SettingsForm form;
+    message = MakeChoices(device, request, form);
+    if (!message.empty())
+        return message;
+    return CheckSettings(device, form, settings);
 }
 
 std::string CheckRequest(const SettingsRequest& request) {
-    // What is kept is the device's own and passes; so the unknown device is taken to obtain
-    // everything automatically.
-    SettingsForm kept;
-    kept.DnsAuto = true;
-    kept.Ipv6Dhcp = true;
-    kept.Ipv6DnsAuto = true;
-    return CheckSettingsForAnyDevice(FormWithRequest(kept, request));
+    DEVICE_INFO any{};
+    any.Kind = KIND_B6;
+    any.DhcpEnabled = 1;
+    any.AutoMode = AUTO_OFFERED;
+    any.Flags = FLAG_IPV4_DNS_AUTO | FLAG_IPV6 | FLAG_IPV6_DHCP | FLAG_IPV6_DNS_AUTO;
+    IP_SETTINGS unused;
+    return SettingsFor(any, request, unused);
 }
 
 std::string KindMismatch(const DEVICE_INFO& device, const SettingsRequest& request) {

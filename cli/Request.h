@@ -36,10 +36,22 @@ bool ParseIpv6WithPrefix(const std::string& text, std::string& address, unsigned
 bool ParseMac(const std::string& text, std::uint8_t out[6]);
 std::string MacText(const std::uint8_t mac[6]);  // "02:00:00:00:00:01"
 
-// The panel of `device` with the request's changes made.
-SettingsForm FormWithRequest(const SettingsForm& deviceForm, const SettingsRequest& request);
+// Makes the request's choices on the panel of `device` as a user of the window would: the IPv4
+// mode's button and, for a fixed address, its three fields (a value not given is a blank field);
+// then the DNS choice, the IPv6 choice and the IPv6 DNS choice, each only when asked. "" with the
+// form that "Set IP" then reads, or why the panel does not take a choice (its button is hidden or
+// disabled: "Auto" that the device does not offer, automatic DNS without an address by DHCP).
+std::string MakeChoices(const DEVICE_INFO& device, const SettingsRequest& request,
+                        SettingsForm& form);
 
-// The checks that need no device (every setting counted as present); "" when none fails.
+// What goes to `device` for the request: "" with `settings`, or the message that stops it (the
+// device's kind has no such setting, the panel does not take a choice, or the first check of
+// "Set IP" that fails, in its words). A locked device is the caller's to refuse first.
+std::string SettingsFor(const DEVICE_INFO& device, const SettingsRequest& request,
+                        IP_SETTINGS& settings);
+
+// The same for a device that takes every choice (an address and DNS by DHCP for both families,
+// "Auto" offered): what is wrong with the request whatever device it goes to. "" when nothing is.
 std::string CheckRequest(const SettingsRequest& request);
 
 // Why a device of this kind cannot take the request ("" when it can).

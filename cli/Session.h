@@ -14,10 +14,14 @@
 
 namespace netvane::cli {
 
+// The command line lists every device that answers, up to this many (as many as one simulator
+// plays); the window keeps its MAX_DEVICES.
+constexpr int kMaxListedDevices = 4096;
+
 // The engine's runs over a plain socket: waiting is poll() on it until a deadline.
 class Session : private ITransport, IClock, IRunWait, IRunSink, IBatchWait {
 public:
-    explicit Session(bool showProgress) : m_progress(showProgress) {}
+    explicit Session(bool showProgress) : m_table(kMaxListedDevices), m_progress(showProgress) {}
 
     bool Open(const std::string& interfaceName, std::string& error);
 
@@ -34,6 +38,8 @@ public:
     const CDeviceTable& Table() const { return m_table; }
     int Received() const { return m_received; }
     int SendFailures() const { return m_sendFailures; }
+    // Forgets the failed sends counted so far (once they have been reported).
+    void ClearSendFailures() { m_sendFailures = 0; }
     int LastSendError() const { return m_lastSendError; }
     const std::array<int, kDropReasonCount>& Drops() const { return m_drops; }
 

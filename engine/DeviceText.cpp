@@ -168,7 +168,7 @@ std::vector<ListedDevice> ListedDevices(const CDeviceTable& table) {
     std::vector<ListedDevice> listed;
     listed.reserve(static_cast<std::size_t>(table.m_nDeviceCount));
     for (int i = 0; i < table.m_nDeviceCount; ++i) {
-        const DEVICE_INFO& d = table.m_Devices[i];
+        const DEVICE_INFO& d = table.At(i);
         ListedDevice l;
         l.Label = DeviceStatusName(NameCellText(d), MacCellText(d));
         std::memcpy(l.Mac, d.Mac, sizeof l.Mac);

@@ -35,7 +35,7 @@ DropReason ClassifyDatagram(const CDeviceTable& table, const std::uint8_t* data,
     }
     if (table.IsDuplicateDevice(record.Mac, record.IpAddress))
         return DropReason::Duplicate;
-    if (table.m_nDeviceCount >= MAX_DEVICES)
+    if (table.m_nDeviceCount >= table.Capacity())
         return DropReason::TableFull;
     return DropReason::Taken;
 }

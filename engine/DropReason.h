@@ -16,7 +16,7 @@ enum class DropReason {
     ModeBits,     // family B: reserved bits of the mode byte set
     DeviceToken,  // family A: the token does not carry the model
     Duplicate,    // same MAC and IPv4 address as a listed device
-    TableFull,    // the list already holds MAX_DEVICES devices
+    TableFull,    // the table already holds as many devices as it can
     StrayAck,     // an acknowledgement while nothing of that device is being configured
 };
 constexpr int kDropReasonCount = 10;

@@ -53,7 +53,7 @@ IntakeOutcome IntakeDatagram(CDeviceTable& table, const std::uint8_t* data, int 
             return outcome;
         const int index = table.Append(record, onRow);
         if (index < 0) {
-            outcome.RefusedFull = table.m_nDeviceCount >= MAX_DEVICES &&
+            outcome.RefusedFull = table.m_nDeviceCount >= table.Capacity() &&
                                   !table.IsDuplicateDevice(record.Mac, record.IpAddress);
             return outcome;
         }
@@ -63,7 +63,7 @@ IntakeOutcome IntakeDatagram(CDeviceTable& table, const std::uint8_t* data, int 
     } else if (code == RSP_SETIP_A || code == RSP_SETIP_B) {
         const DEVICE_INFO* selected =
             table.m_nSelected >= 0 && table.m_nSelected < table.m_nDeviceCount
-                ? &table.m_Devices[table.m_nSelected]
+                ? &table.At(table.m_nSelected)
                 : nullptr;
         const AckReading reading = ReadSetIpAck(data, length, selected);
         if (reading.Outcome == AckOutcome::Ignored)

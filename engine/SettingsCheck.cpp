@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/Ipv6Text.h"
+#include "engine/SettingsPanelModel.h"
 
 namespace netvane {
 
@@ -10,42 +11,7 @@ namespace {
 
 constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
 
-std::string ipv6Text(const std::uint8_t address[16]) {
-    std::string text;
-    return Ipv6ToText(address, text) ? text : std::string();
-}
-
-bool same(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-    return std::memcmp(a, b, n) == 0;
-}
-
 }  // namespace
-
-SettingsForm FormForDevice(const DEVICE_INFO& device) {
-    SettingsForm form;
-    if (device.DhcpEnabled != 0)
-        form.Ipv4Mode = SettingsForm::Ipv4::Dhcp;
-    else if (device.AutoMode == (AUTO_ON | AUTO_OFFERED))
-        form.Ipv4Mode = SettingsForm::Ipv4::Auto;
-    else
-        form.Ipv4Mode = SettingsForm::Ipv4::Static;
-    form.Address = PackIpv4(device.IpAddress);
-    form.Gateway = PackIpv4(device.Gateway);
-    form.Mask = PackIpv4(device.SubnetMask);
-    if (device.Kind == KIND_B4)
-        return form;
-    form.DnsAuto = (device.Flags & FLAG_IPV4_DNS_AUTO) != 0;
-    form.Dns1 = PackIpv4(device.Dns1);
-    form.Dns2 = PackIpv4(device.Dns2);
-    form.Ipv6Dhcp = (device.Flags & FLAG_IPV6_DHCP) != 0;
-    form.Ipv6Address = ipv6Text(device.Ipv6Address);
-    form.Ipv6Prefix = device.Ipv6PrefixLength;
-    form.Ipv6Gateway = ipv6Text(device.Ipv6Gateway);
-    form.Ipv6DnsAuto = (device.Flags & FLAG_IPV6_DNS_AUTO) != 0;
-    form.Ipv6Dns1 = ipv6Text(device.Ipv6Dns1);
-    form.Ipv6Dns2 = ipv6Text(device.Ipv6Dns2);
-    return form;
-}
 
 std::string CheckIpv4Settings(const SettingsForm& form, IP_SETTINGS& out) {
     out = IP_SETTINGS{};
@@ -122,53 +88,14 @@ std::string CheckSettings(const DEVICE_INFO& device, const SettingsForm& form, I
     return "";
 }
 
-std::string CheckSettingsForAnyDevice(const SettingsForm& form) {
-    DEVICE_INFO everything{};
-    everything.Kind = KIND_A;
-    everything.Flags = FLAG_IPV6;
-    IP_SETTINGS unused;
-    return CheckSettings(everything, form, unused);
-}
-
 bool DeviceShowsSettings(const DEVICE_INFO& device, const IP_SETTINGS& settings) {
-    switch (settings.Ipv4Mode) {
-        case IPV4_DHCP:
-            if (device.DhcpEnabled == 0)
-                return false;
-            break;
-        case IPV4_STATIC:
-            if (device.DhcpEnabled != 0 || !same(device.IpAddress, settings.IpAddress, 4) ||
-                !same(device.SubnetMask, settings.SubnetMask, 4) ||
-                !same(device.Gateway, settings.Gateway, 4))
-                return false;
-            break;
-        default:
-            // Family A has no Auto mode to show; family B shows it as both Auto bits.
-            if (device.Kind != KIND_A && (device.AutoMode & AUTO_ON) == 0)
-                return false;
-            break;
-    }
-    if (device.Kind == KIND_B4)
-        return true;
-    const bool dnsAuto = (settings.ConfigFlags & CFG_DNS_AUTO) != 0;
-    if (dnsAuto != ((device.Flags & FLAG_IPV4_DNS_AUTO) != 0))
+    IP_SETTINGS shown;
+    if (!CheckSettings(device, FormForDevice(device), shown).empty())
         return false;
-    if (!dnsAuto && (!same(device.Dns1, settings.Dns1, 4) || !same(device.Dns2, settings.Dns2, 4)))
-        return false;
-    if ((device.Flags & FLAG_IPV6) == 0)
-        return true;
-    const bool v6Dhcp = (settings.ConfigFlags & CFG_IPV6_DHCP) != 0;
-    if (v6Dhcp != ((device.Flags & FLAG_IPV6_DHCP) != 0))
-        return false;
-    if (!v6Dhcp && (!same(device.Ipv6Address, settings.Ipv6Address, 16) ||
-                    device.Ipv6PrefixLength != settings.Ipv6PrefixLength ||
-                    !same(device.Ipv6Gateway, settings.Ipv6Gateway, 16)))
-        return false;
-    const bool v6DnsAuto = (settings.ConfigFlags & CFG_IPV6_DNS_AUTO) != 0;
-    if (v6DnsAuto != ((device.Flags & FLAG_IPV6_DNS_AUTO) != 0))
-        return false;
-    return v6DnsAuto || (same(device.Ipv6Dns1, settings.Ipv6Dns1, 16) &&
-                         same(device.Ipv6Dns2, settings.Ipv6Dns2, 16));
+    const SetIpRequest asked = BuildSetIpRequest(device, settings);
+    const SetIpRequest showing = BuildSetIpRequest(device, shown);
+    return asked.Length == showing.Length &&
+           std::memcmp(asked.Bytes, showing.Bytes, static_cast<std::size_t>(asked.Length)) == 0;
 }
 
 }  // namespace netvane

@@ -12,7 +12,8 @@
 namespace netvane {
 
 // One panel's worth of values. An IPv4 field that is not set is a blank field; an IPv6 text that
-// is empty is an empty edit. Addresses are in host order (first octet most significant).
+// is empty is an empty edit. Addresses are in host order (first octet most significant). The
+// panel of a device, and the changes a user makes to it: engine/SettingsPanelModel.h.
 struct SettingsForm {
     enum class Ipv4 { Dhcp, Static, Auto } Ipv4Mode = Ipv4::Auto;
     std::optional<std::uint32_t> Address, Gateway, Mask;
@@ -26,9 +27,6 @@ struct SettingsForm {
     std::string Ipv6Dns1, Ipv6Dns2;
 };
 
-// The panel as it shows `device`: its present settings, ready to be changed.
-SettingsForm FormForDevice(const DEVICE_INFO& device);
-
 // The IPv4 part alone (mode, address, gateway, mask), which needs no device: "" with the IPv4
 // fields of `out` filled, or the message of the first check that fails.
 std::string CheckIpv4Settings(const SettingsForm& form, IP_SETTINGS& out);
@@ -37,11 +35,9 @@ std::string CheckIpv4Settings(const SettingsForm& form, IP_SETTINGS& out);
 // the message of the first check that fails (then `out` is unspecified).
 std::string CheckSettings(const DEVICE_INFO& device, const SettingsForm& form, IP_SETTINGS& out);
 
-// The same checks for a device that has every setting (family A with IPv6): what can be known to
-// be wrong before any device has been found.
-std::string CheckSettingsForAnyDevice(const SettingsForm& form);
-
-// True when a device listed after the configuration shows what `settings` asked of it.
+// True when a device listed after the configuration shows what `settings` asked of it: when its
+// panel, untouched, gives the same request (engine/SettingsPanelModel.h). So a device counts as
+// in "Auto" only with both Auto bits, and everything its kind carries is compared.
 bool DeviceShowsSettings(const DEVICE_INFO& device, const IP_SETTINGS& settings);
 
 }  // namespace netvane

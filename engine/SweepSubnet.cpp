@@ -37,9 +37,14 @@ bool readAddress(const std::string& s, std::size_t& at, std::uint32_t& address) 
     return true;
 }
 
+std::string dotted(std::uint32_t a) {
+    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
+           std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF);
+}
+
 }  // namespace
 
-bool ParseSweepSubnet(const std::string& text, std::uint32_t& subnet) {
+std::string ReadSweepSubnet(const std::string& text, std::uint32_t& subnet) {
     std::size_t begin = 0, end = text.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
         ++begin;
@@ -49,13 +54,31 @@ bool ParseSweepSubnet(const std::string& text, std::uint32_t& subnet) {
     std::size_t at = 0;
     std::uint32_t address = 0;
     if (!readAddress(s, at, address))
-        return false;
+        return kSweepSubnetRefused;
     if (at != s.size() && s.compare(at, std::string::npos, "/24") != 0)
-        return false;
-    if ((address & 0xFF) != 0 || address == 0)
-        return false;
+        return kSweepSubnetRefused;
+    if ((address & 0xFF) != 0)
+        return kSweepSubnetRefused;
+    const std::string name = dotted(address) + "/24";
+    const std::uint32_t first = address >> 24;
+    if (first == 0)
+        return name +
+               " lies in 0.0.0.0/8, which stands for \"this network\": no device has an "
+               "address there.";
+    if (first == 127)
+        return name + " is a loopback network: its addresses never leave this computer.";
+    if (first >= 224 && first <= 239)
+        return name + " is a multicast network: its addresses name groups, not devices.";
+    if (first >= 240)
+        return name +
+               " lies in the reserved range 240.0.0.0/4, which holds the broadcast address " +
+               "255.255.255.255: no device has an address there.";
     subnet = address;
-    return true;
+    return "";
+}
+
+bool ParseSweepSubnet(const std::string& text, std::uint32_t& subnet) {
+    return ReadSweepSubnet(text, subnet).empty();
 }
 
 std::string SweepSubnetOf(const std::string& address) {
@@ -63,8 +86,7 @@ std::string SweepSubnetOf(const std::string& address) {
     std::uint32_t a = 0;
     if (!readAddress(address, at, a) || at != address.size())
         return "";
-    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
-           std::to_string((a >> 8) & 0xFF) + ".0/24";
+    return dotted(a & 0xFFFFFF00u) + "/24";
 }
 
 }  // namespace netvane

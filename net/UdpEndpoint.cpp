@@ -20,7 +20,16 @@ bool UdpEndpoint::Open(const std::string& interfaceName, std::string& error) {
     // Kept to the interface and bound to 0.0.0.0: it takes unicast and broadcast replies alike,
     // and its limited broadcasts leave through that interface, on every kernel.
     m_fd = OpenInterfaceSocket(interfaceName, 0, m_restriction, error);
-    return m_fd >= 0;
+    if (m_fd < 0)
+        return false;
+    // A sweep's datagrams to hosts that do not answer ARP stay queued for about 3 s until the
+    // kernel gives the address up, and count against the send buffer meanwhile: room for all of
+    // them (best effort, like the receive buffer), so that the hosts that do answer are asked.
+    const int sendBuffer = 1 << 20;
+    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    if (geteuid() == 0)
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDBUFFORCE, &sendBuffer, sizeof sendBuffer);
+    return true;
 }
 
 void UdpEndpoint::Close() {
@@ -37,7 +46,9 @@ int UdpEndpoint::SendTo(const std::uint8_t* bytes, int length, std::uint32_t add
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(addressHostOrder);
-    const ssize_t n = ::sendto(m_fd, bytes, static_cast<std::size_t>(length), 0,
+    // Never waits, as the window's socket does not: datagrams to hosts whose address is still
+    // being resolved fill the send queue during a sweep, and a blocking send would wait for them.
+    const ssize_t n = ::sendto(m_fd, bytes, static_cast<std::size_t>(length), MSG_DONTWAIT,
                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
     return n < 0 ? -1 : static_cast<int>(n);
 }

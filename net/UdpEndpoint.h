@@ -29,7 +29,8 @@ public:
     // The socket's descriptor, for an event loop to watch (-1 when closed).
     int Descriptor() const { return m_fd; }
 
-    // Sends to an IPv4 address given in host order; the platform's result (bytes or -1).
+    // Sends to an IPv4 address given in host order without waiting; the platform's result (bytes,
+    // or -1 with errno, EAGAIN when the send queue is full).
     int SendTo(const std::uint8_t* bytes, int length, std::uint32_t addressHostOrder,
                std::uint16_t port);
 

@@ -4,14 +4,20 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/SettingsCheck.h"
+#include "engine/SettingsPanelModel.h"
+#include "protocol/SetIp.h"
 #include "tests/e2e/E2eSupport.h"
 
+using namespace netvane;
 using namespace netvane::testing;
 
 namespace {
@@ -28,12 +34,15 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-CliResult RunCli(const std::string& args) {
+// `stdoutTo` replaces the capture of standard output (">/dev/full", ">&-").
+CliResult RunCli(const std::string& args, const std::string& stdoutTo = "") {
     const std::string out = "/tmp/nvcli-out-" + std::to_string(getpid());
     const std::string err = "/tmp/nvcli-err-" + std::to_string(getpid());
-    const int rc = std::system(
-        (std::string(NETVANE_CLI_PATH) + " " + args + " >" + out + " 2>" + err + " </dev/null")
-            .c_str());
+    std::ofstream(out).close();
+    const int rc =
+        std::system((std::string(NETVANE_CLI_PATH) + " " + args + " " +
+                     (stdoutTo.empty() ? ">" + out : stdoutTo) + " 2>" + err + " </dev/null")
+                        .c_str());
     CliResult r;
     r.Code = rc == -1 ? -1 : WEXITSTATUS(rc);
     r.Out = slurp(out);
@@ -53,6 +62,24 @@ std::string Sorted(const std::string& text) {
     for (const std::string& l : lines)
         out += l;
     return out;
+}
+
+// A pcap filter for UDP datagrams whose payload is exactly `payload`.
+std::string PayloadIs(const std::vector<std::uint8_t>& payload) {
+    char term[64];
+    std::snprintf(term, sizeof term, "udp[4:2] = %zu", payload.size() + 8);
+    std::string filter = term;
+    std::size_t i = 0;
+    for (; i + 4 <= payload.size(); i += 4) {
+        std::snprintf(term, sizeof term, " and udp[%zu:4] = 0x%02x%02x%02x%02x", i + 8, payload[i],
+                      payload[i + 1], payload[i + 2], payload[i + 3]);
+        filter += term;
+    }
+    for (; i < payload.size(); ++i) {
+        std::snprintf(term, sizeof term, " and udp[%zu] = 0x%02x", i + 8, payload[i]);
+        filter += term;
+    }
+    return filter;
 }
 
 // Configuration requests are longer than the 5-byte discovery requests.
@@ -269,37 +296,66 @@ locked = yes
     }
 }
 
+// Every diagnostic on standard error begins with "netvane-cli: "; a message of the window's checks
+// is its own text.
 TEST_F(Cli, BadArgumentsSendNothing) {
     SimProcess sim(net, kThreeKinds);
     ASSERT_TRUE(sim.Started());
+    const std::string seeSet = "netvane-cli: see 'netvane-cli set --help'\n";
+    const std::string seeDiscover = "netvane-cli: see 'netvane-cli discover --help'\n";
     struct Case {
         const char* name;
         std::string args;
         int code;
-        const char* err;
+        std::string err;  // "" when not compared
     } cases[] = {
         {"address 0.0.0.0", "set 02:00:00:00:00:01 --ip 0.0.0.0 --mask 255.0.0.0", 2,
-         "IPv4 address is invalid.\n"},
-        {"no mask", "set 02:00:00:00:00:01 --ip 10.42.0.9", 2, "IPv4 subnet mask is required.\n"},
+         "netvane-cli: IPv4 address is invalid.\n"},
+        {"no mask", "set 02:00:00:00:00:01 --ip 10.42.0.9", 2,
+         "netvane-cli: IPv4 subnet mask is required.\n"},
         {"gateway",
          "set 02:00:00:00:00:01 --ip 10.42.0.9 --mask 255.0.0.0 --gateway 255.255.255.255", 2,
-         "IPv4 gateway address is invalid.\n"},
+         "netvane-cli: IPv4 gateway address is invalid.\n"},
         {"IPv6 gateway", "set 02:00:00:00:00:02 --dhcp --ipv6 fe80::5/64 --ipv6-gateway x", 2,
-         "IPv6 gateway address is invalid.\n"},
-        {"two modes", "set 02:00:00:00:00:01 --dhcp --auto", 2, nullptr},
-        {"bad MAC", "set 02:00:00:00:01 --dhcp", 2, nullptr},
-        {"bad sweep", "discover --sweep 10.42.0.5/24", 2, nullptr},
-        {"unknown option", "discover --colour", 2, nullptr},
-        {"no such adapter", "discover --interface nothere0", 6, nullptr},
+         "netvane-cli: IPv6 gateway address is invalid.\n"},
+        {"automatic DNS with a fixed address",
+         "set 02:00:00:00:00:02 --ip 10.42.0.9 --mask 255.0.0.0 --dns-auto", 2,
+         "netvane-cli: DNS servers are obtained automatically only with an IPv4 address by "
+         "DHCP\n"},
+        {"two modes", "set 02:00:00:00:00:01 --dhcp --auto", 2,
+         "netvane-cli: set: give one of --dhcp, --auto or --ip A --mask M\n" + seeSet},
+        {"bad MAC", "set 02:00:00:00:01 --dhcp", 2,
+         "netvane-cli: set: '02:00:00:00:01' is not a MAC address\n" + seeSet},
+        {"bad sweep", "discover --sweep 10.42.0.5/24", 2,
+         "netvane-cli: --sweep 10.42.0.5/24: Enter the subnet to sweep as A.B.C.0/24 or "
+         "A.B.C.0, for example 192.168.1.0/24.\n" +
+             seeDiscover},
+        {"broadcast sweep", "discover --sweep 255.255.255.0/24", 2,
+         "netvane-cli: --sweep 255.255.255.0/24: 255.255.255.0/24 lies in the reserved range "
+         "240.0.0.0/4, which holds the broadcast address 255.255.255.255: no device has an "
+         "address there.\n" +
+             seeDiscover},
+        {"multicast sweep", "set 02:00:00:00:00:01 --dhcp --sweep 224.0.0.0/24", 2,
+         "netvane-cli: --sweep 224.0.0.0/24: 224.0.0.0/24 is a multicast network: its addresses "
+         "name groups, not devices.\n" +
+             seeSet},
+        {"loopback sweep", "apply /dev/null --sweep 127.0.0.0/24", 2,
+         "netvane-cli: --sweep 127.0.0.0/24: 127.0.0.0/24 is a loopback network: its addresses "
+         "never leave this computer.\n"
+         "netvane-cli: see 'netvane-cli apply --help'\n"},
+        {"unknown option", "discover --colour", 2,
+         "netvane-cli: discover: Unknown option 'colour'.\n" + seeDiscover},
+        {"no such adapter", "discover --interface nothere0", 6, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Capture capture(net.LocalInterface());
         const CliResult r = RunCli(c.args + (c.code == 6 ? "" : If()));
         EXPECT_EQ(c.code, r.Code);
-        if (c.err != nullptr) {
+        if (!c.err.empty()) {
             EXPECT_EQ(c.err, r.Err);
         }
+        EXPECT_EQ("", r.Out);
         EXPECT_EQ(0, capture.Count("udp"));
     }
 }
@@ -359,7 +415,7 @@ TEST_F(Cli, APlanWithBadRowsSendsNothing) {
     Capture capture(net.LocalInterface());
     const CliResult r = RunCli("apply " + path + If());
     EXPECT_EQ(2, r.Code);
-    EXPECT_EQ(path + ":3: IPv4 subnet mask is required.\n" + path +
+    EXPECT_EQ("netvane-cli: " + path + ":3: IPv4 subnet mask is required.\nnetvane-cli: " + path +
                   ":4: mode: 'sometimes' is not dhcp, static or auto\n",
               r.Err);
     EXPECT_EQ(0, capture.Count("udp"));
@@ -420,10 +476,10 @@ TEST_F(Cli, SlipsAreNotSentUnlessForced) {
         const CliResult r = RunCli("apply " + path + If());
         std::remove(path.c_str());
         EXPECT_EQ(2, r.Code);
-        EXPECT_EQ(
-            path + ":3: line 2 gives the same IPv4 address to another device (--force sends it " +
-                "anyway)\n",
-            r.Err);
+        EXPECT_EQ("netvane-cli: " + path +
+                      ":3: line 2 gives the same IPv4 address to another device (--force sends "
+                      "it anyway)\n",
+                  r.Err);
         EXPECT_EQ(0, capture.Count(kConfigFilter));
     }
 
@@ -436,9 +492,9 @@ TEST_F(Cli, SlipsAreNotSentUnlessForced) {
     } cases[] = {
         {"address of another device",
          "set 02:00:00:00:00:02 --ip 10.42.0.21 --mask 255.255.255.0 --no-verify", 2,
-         "02:00:00:00:00:02: 02-00-00-00-00-01 already uses 10.42.0.21.\n", 0},
+         "netvane-cli: 02:00:00:00:00:02: 02-00-00-00-00-01 already uses 10.42.0.21.\n", 0},
         {"network address", "set 02:00:00:00:00:02 --ip 10.42.0.0 --mask 255.255.255.0 --no-verify",
-         2, "02:00:00:00:00:02: 10.42.0.0 is the network address of its subnet.\n", 0},
+         2, "netvane-cli: 02:00:00:00:00:02: 10.42.0.0 is the network address of its subnet.\n", 0},
         {"forced", "set 02:00:00:00:00:02 --ip 10.42.0.0 --mask 255.255.255.0 --no-verify --force",
          0, "", 1},
     };
@@ -449,5 +505,303 @@ TEST_F(Cli, SlipsAreNotSentUnlessForced) {
         EXPECT_EQ(c.code, r.Code);
         EXPECT_EQ(c.err, r.Err.substr(0, r.Err.find('\n') + 1));
         EXPECT_EQ(c.configDatagrams, capture.Count(kConfigFilter));
+    }
+}
+
+// A sweep asks hosts .1 to .255 at the window's pace (two passes of 255 hosts, 10 ms after each
+// request: 12.75 s) and finds a device at the end of the range, although the requests to hosts
+// that do not answer ARP wait in the kernel meanwhile. It used to take 19.9 s, each send waiting
+// for room in the send queue.
+TEST_F(Cli, SweepAsksEveryHostAtTheWindowsPace) {
+    SimProcess sim(net, R"(
+[device]
+kind = b4
+mac = 02:00:00:00:00:31
+ip = 10.42.0.254
+)");
+    ASSERT_TRUE(sim.Started());
+    net.AddPeerAddress("10.42.0.254/32");
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult r = RunCli("discover --csv --sweep 10.42.0.0/24" + If());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(0, r.Code) << r.Err;
+    EXPECT_NE(std::string::npos, r.Out.find("02:00:00:00:00:31,B4,")) << r.Out;
+    EXPECT_EQ("", r.Err);
+    EXPECT_GT(seconds, 12.7);
+    EXPECT_LT(seconds, 17.5);
+}
+
+// The window lists 256 devices; the command line lists every device that answers, and so finds
+// each of them for a plan.
+TEST_F(Cli, ThreeHundredDevicesAreAllListedAndFound) {
+    SimProcess sim(net, "", "--b4 100 --b6 100 --a 100 --first-ip 10.42.0.3");
+    ASSERT_TRUE(sim.Started());
+    const CliResult csv = RunCli("discover --csv" + If());
+    EXPECT_EQ(0, csv.Code);
+    EXPECT_EQ("", csv.Err);
+    std::stringstream lines(csv.Out);
+    std::string plan = "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n";
+    int devices = -1;  // the header
+    for (std::string line; std::getline(lines, line); ++devices) {
+        if (devices >= 0)
+            plan += line.substr(0, 17) + ",dhcp,,,,,,,,\n";
+    }
+    EXPECT_EQ(300, devices);
+
+    const std::string path = "/tmp/nvcli-300-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << plan;
+    const CliResult dry = RunCli("apply --dry-run " + path + If());
+    std::remove(path.c_str());
+    EXPECT_EQ(0, dry.Code) << dry.Err;
+    EXPECT_EQ(std::string::npos, dry.Out.find("not found")) << dry.Out;
+}
+
+// `set` sends nothing where the window could send nothing (Auto to a device that does not offer
+// it, or to family A) and otherwise exactly the window's bytes for the same panel choices: the
+// device's automatic DNS flags count only with DHCP, as the window's panel shows them.
+TEST_F(Cli, SetSendsTheWindowsBytesOrNothing) {
+    SimProcess sim(net, R"(
+[device]
+kind = a
+mac = 02:00:00:00:00:41
+ip = 10.42.0.41
+model = NV-A1
+[device]
+kind = b4
+mac = 02:00:00:00:00:42
+ip = 10.42.0.42
+auto = 1
+[device]
+kind = b6
+mac = 02:00:00:00:00:43
+ip = 10.42.0.43
+mask = 255.255.0.0
+gateway = 10.42.0.254
+dns1 = 10.42.0.53
+dns_auto = yes
+ipv6 = 2001:db8::43
+prefix = 64
+ipv6_dns1 = 2001:db8::53
+ipv6_dns_auto = yes
+[device]
+kind = b6
+mac = 02:00:00:00:00:44
+ip = 10.42.0.44
+mask = 255.255.255.0
+auto = 2
+dhcp = yes
+dns_auto = yes
+)");
+    ASSERT_TRUE(sim.Started());
+
+    // The records as discovery lists them.
+    DEVICE_INFO b6{};
+    const std::uint8_t mac43[6] = {2, 0, 0, 0, 0, 0x43};
+    std::memcpy(b6.Mac, mac43, 6);
+    b6.Kind = KIND_B6;
+    b6.Flags = FLAG_IPV4_DNS_AUTO | FLAG_IPV6 | FLAG_IPV6_DNS_AUTO;
+    UnpackIpv4(0x0A2A002Bu, b6.IpAddress);
+    UnpackIpv4(0xFFFF0000u, b6.SubnetMask);
+    UnpackIpv4(0x0A2A00FEu, b6.Gateway);
+    UnpackIpv4(0x0A2A0035u, b6.Dns1);
+    const std::uint8_t v6[16] = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x43};
+    std::memcpy(b6.Ipv6Address, v6, 16);
+    b6.Ipv6PrefixLength = 64;
+    std::memcpy(b6.Ipv6Dns1, v6, 16);
+    b6.Ipv6Dns1[15] = 0x53;
+    DEVICE_INFO b6Auto{};
+    const std::uint8_t mac44[6] = {2, 0, 0, 0, 0, 0x44};
+    std::memcpy(b6Auto.Mac, mac44, 6);
+    b6Auto.Kind = KIND_B6;
+    b6Auto.AutoMode = AUTO_OFFERED;
+    b6Auto.DhcpEnabled = 1;
+    b6Auto.Flags = FLAG_IPV4_DNS_AUTO;
+
+    // The window: the panel shows the record, one button is clicked, "Set IP".
+    auto window = [](const DEVICE_INFO& record, SettingsPanelModel::Button b) {
+        SettingsPanelModel panel(record);
+        EXPECT_TRUE(panel.Click(b));
+        IP_SETTINGS settings;
+        EXPECT_EQ("", CheckSettings(record, panel.Form(), settings));
+        const SetIpRequest r = BuildSetIpRequest(record, settings);
+        return std::vector<std::uint8_t>(r.Bytes, r.Bytes + r.Length);
+    };
+    const auto dhcpBytes = window(b6, SettingsPanelModel::Button::Ipv4Dhcp);
+    EXPECT_EQ(CFG_DHCP, dhcpBytes[30]);  // neither automatic DNS flag: the device is not on DHCP
+    const auto autoBytes = window(b6Auto, SettingsPanelModel::Button::Ipv4Auto);
+    EXPECT_EQ(CFG_AUTO, autoBytes[30]);  // Auto drops the automatic DNS of DHCP
+
+    struct Case {
+        const char* name;
+        std::string args;
+        int code;
+        std::string err;
+        std::vector<std::uint8_t> bytes;  // empty: nothing sent
+    } cases[] = {
+        {"Auto to family A",
+         "set 02:00:00:00:00:41 --auto --no-verify",
+         2,
+         "netvane-cli: 02:00:00:00:00:41: family-A devices have no Auto mode\n",
+         {}},
+        {"Auto to a device that does not offer it",
+         "set 02:00:00:00:00:42 --auto --no-verify",
+         2,
+         "netvane-cli: 02:00:00:00:00:42: the device does not offer the Auto mode\n",
+         {}},
+        {"DHCP to a device with automatic DNS flags but a fixed address",
+         "set 02:00:00:00:00:43 --dhcp --no-verify", 0, "", dhcpBytes},
+        {"Auto to a device that offers it", "set 02:00:00:00:00:44 --auto --no-verify", 0, "",
+         autoBytes},
+        {"automatic DNS with Auto",
+         "set 02:00:00:00:00:44 --auto --dns-auto --no-verify",
+         2,
+         "netvane-cli: DNS servers are obtained automatically only with an IPv4 address by "
+         "DHCP\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture capture(net.LocalInterface());
+        const CliResult r = RunCli(c.args + If());
+        EXPECT_EQ(c.code, r.Code);
+        EXPECT_EQ(c.err, r.Err);
+        if (c.bytes.empty()) {
+            EXPECT_EQ(0, capture.Count(kConfigFilter));
+        } else {
+            // One datagram, and it is the window's.
+            EXPECT_EQ(1, capture.Count(PayloadIs(c.bytes)));
+            EXPECT_EQ(1, capture.Count(kConfigFilter));
+        }
+    }
+}
+
+// A device whose acknowledgements are lost but which took its settings shows them in the
+// rediscovery: that decides, and the device counts as changed.
+TEST_F(Cli, TheRediscoveryDecidesWhenAcknowledgementsAreLost) {
+    SimProcess sim(net, R"(
+[device]
+kind = b6
+mac = 02:00:00:00:00:51
+ip = 10.42.0.51
+[device]
+kind = a
+mac = 02:00:00:00:00:52
+ip = 10.42.0.52
+model = NV-A1
+[device]
+kind = b4
+mac = 02:00:00:00:00:53
+ip = 10.42.0.53
+ack = silent
+)");
+    ASSERT_TRUE(sim.Started());
+    // Every acknowledgement (12 bytes) is dropped on the tool's side.
+    ASSERT_EQ(0, netvane::testing::Run(
+                     "nft add table inet nvack && nft add chain inet nvack in '{ type filter "
+                     "hook input priority 0; }' && nft add rule inet nvack in udp sport "
+                     "{ 18768, 22848 } udp length 20 drop"));
+    const CliResult set =
+        RunCli("set 02:00:00:00:00:51 --ip 10.42.0.61 --mask 255.255.255.0" + If());
+    EXPECT_EQ(0, set.Code) << set.Err;
+    EXPECT_EQ("02:00:00:00:00:51: ok (not acknowledged; the device shows the new settings)\n",
+              set.Out);
+
+    const std::string path = "/tmp/nvcli-lost-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << "mac,mode,ip,mask,gateway\n"
+                           "02:00:00:00:00:52,static,10.42.0.62,255.255.255.0,\n";
+    const CliResult apply = RunCli("apply --json " + path + If());
+    EXPECT_EQ(0, apply.Code) << apply.Err;
+    EXPECT_NE(std::string::npos, apply.Out.find(R"("acknowledged": false,)")) << apply.Out;
+    EXPECT_NE(std::string::npos, apply.Out.find(R"("outcome": "changed",)")) << apply.Out;
+    EXPECT_NE(std::string::npos, apply.Out.find(R"("result": "ok")")) << apply.Out;
+
+    // A device that did not take its settings stays "no answer".
+    std::ofstream(path) << "mac,mode,ip,mask,gateway\n"
+                           "02:00:00:00:00:53,static,10.42.0.63,255.255.255.0,\n";
+    const CliResult silent = RunCli("apply " + path + If());
+    std::remove(path.c_str());
+    netvane::testing::Run("nft delete table inet nvack");
+    EXPECT_EQ(1, silent.Code) << silent.Err;
+    EXPECT_EQ("02:00:00:00:00:53  no answer\n", silent.Out);
+}
+
+// The adapter's link down, or no peer, is a problem of the adapter (exit 6), said as such.
+TEST_F(Cli, ALinkThatIsDownIsSaidToBe) {
+    SimProcess sim(net, kThreeKinds);
+    ASSERT_TRUE(sim.Started());
+    const std::string local = net.LocalInterface();
+    net.PeerCommand("link set " + net.PeerInterface() + " down");
+    CliResult r = RunCli("discover" + If());
+    EXPECT_EQ(6, r.Code);
+    EXPECT_EQ(
+        "netvane-cli: " + local + " has no carrier (its cable or peer is missing); nothing sent\n",
+        r.Err);
+    net.PeerCommand("link set " + net.PeerInterface() + " up");
+
+    ASSERT_EQ(0, netvane::testing::Run("ip link set " + local + " down"));
+    Capture capture(local);
+    r = RunCli("set 02:00:00:00:00:01 --dhcp" + If());
+    EXPECT_EQ(6, r.Code);
+    EXPECT_EQ("netvane-cli: the link of " + local + " is down; nothing sent ('ip link set " +
+                  local + " up' brings it up)\n",
+              r.Err);
+    EXPECT_EQ("", r.Out);
+    EXPECT_EQ(0, capture.Count("udp"));
+    ASSERT_EQ(0, netvane::testing::Run("ip link set " + local + " up"));
+}
+
+// Output that cannot be written is a failure, said on standard error.
+TEST_F(Cli, OutputThatCannotBeWrittenFails) {
+    SimProcess sim(net, kThreeKinds);
+    ASSERT_TRUE(sim.Started());
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string stdoutTo;
+        int code;
+        const char* err;
+    } cases[] = {
+        {"full", "discover", ">/dev/full", 1,
+         "netvane-cli: cannot write to standard output: No space left on device\n"},
+        {"closed", "discover --json", ">&-", 1,
+         "netvane-cli: cannot write to standard output: Bad file descriptor\n"},
+        {"help to a full disk", "set --help", ">/dev/full", 1,
+         "netvane-cli: cannot write to standard output: No space left on device\n"},
+        {"a failure stays itself", "discover --sweep 10.0.0.1", ">/dev/full", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = RunCli(c.args + If(), c.stdoutTo);
+        EXPECT_EQ(c.code, r.Code);
+        if (c.err != nullptr) {
+            EXPECT_EQ(c.err, r.Err);
+        }
+    }
+}
+
+// COMMAND --help (or -h, or help COMMAND) prints that command's help on standard output.
+TEST_F(Cli, EachCommandHasItsHelp) {
+    struct Case {
+        const char* args;
+        const char* first;  // the first line
+        const char* option;
+    } cases[] = {
+        {"set --help",
+         "Usage: netvane-cli set MAC (--dhcp | --auto | --ip A --mask M [--gateway G])",
+         "  --dns-auto"},
+        {"apply -h", "Usage: netvane-cli apply PLAN.csv", "  --dry-run"},
+        {"help discover", "Usage: netvane-cli discover [--interface IF]", "  --sweep A.B.C.0/24"},
+        {"diagnose 02:00:00:00:00:01 --help", "Usage: netvane-cli diagnose", "  --interface IF"},
+        {"adapters --help", "Usage: netvane-cli adapters", "  --json"},
+        {"--help", "Usage: netvane-cli COMMAND [OPTIONS]", "  apply PLAN.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(0, r.Code);
+        EXPECT_EQ("", r.Err);
+        EXPECT_EQ(0u, r.Out.rfind(c.first, 0)) << r.Out;
+        EXPECT_NE(std::string::npos, r.Out.find(c.option)) << r.Out;
     }
 }

@@ -74,7 +74,17 @@ TEST(SweepSubnet, InputTable) {
         {"10.42.0.0/24", true, 0x0A2A0000u},
         {"10.42.0.0", true, 0x0A2A0000u},
         {"  192.168.1.0/24 ", true, 0xC0A80100u},
-        {"255.255.255.0", true, 0xFFFFFF00u},
+        {"1.0.0.0/24", true, 0x01000000u},
+        {"126.255.255.0/24", true, 0x7EFFFF00u},
+        {"223.255.255.0/24", true, 0xDFFFFF00u},
+        {"255.255.255.0", false, 0},
+        {"255.255.255.0/24", false, 0},
+        {"240.0.0.0/24", false, 0},
+        {"224.0.0.0/24", false, 0},
+        {"239.255.255.0", false, 0},
+        {"127.0.0.0/24", false, 0},
+        {"127.1.2.0", false, 0},
+        {"0.1.2.0/24", false, 0},
         {"", false, 0},
         {"10.42.0.5", false, 0},
         {"10.42.0.5/24", false, 0},
@@ -98,6 +108,33 @@ TEST(SweepSubnet, InputTable) {
         if (c.accepted) {
             EXPECT_EQ(c.subnet, subnet);
         }
+    }
+}
+
+// Networks whose hosts cannot be devices on the adapter's link are refused with what they are.
+TEST(SweepSubnet, NetworksWithoutDevicesSayWhy) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"255.255.255.0/24",
+         "255.255.255.0/24 lies in the reserved range 240.0.0.0/4, which holds the broadcast "
+         "address 255.255.255.255: no device has an address there."},
+        {"224.0.0.0/24",
+         "224.0.0.0/24 is a multicast network: its addresses name groups, not devices."},
+        {" 127.0.0.0 ",
+         "127.0.0.0/24 is a loopback network: its addresses never leave this computer."},
+        {"0.0.0.0/24",
+         "0.0.0.0/24 lies in 0.0.0.0/8, which stands for \"this network\": no device has an "
+         "address there."},
+        {"10.42.0.5/24", kSweepSubnetRefused},
+        {"10.42.0.0/24", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::uint32_t subnet = 0;
+        EXPECT_EQ(c.message, ReadSweepSubnet(c.text, subnet));
     }
 }
 
