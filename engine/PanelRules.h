@@ -13,7 +13,7 @@
 
 namespace netvane {
 
-// Every control of the panel, in the order of the window's tab chain.
+// Every control of the panel, from the top of the IPv4 group to the bottom of the IPv6 group.
 enum class PanelControl {
     Ipv4Group,
     Ipv4Dhcp,

@@ -171,8 +171,6 @@ void SettingsPanelWidget::build() {
     prefix->setFixedWidth(
         style()->sizeFromContents(QStyle::CT_LineEdit, &frame, digits, prefix).width());
 
-    // A frame under a radio button that holds the fields the button governs; assistive tools
-    // name it by the button.
     // The fields of both frames of a group start at one line, after the widest label.
     auto labelWidth = [this](std::initializer_list<C> labels) {
         int width = 0;
@@ -184,6 +182,8 @@ void SettingsPanelWidget::build() {
                                        C::Ipv4Dns1Label, C::Ipv4Dns2Label});
     const int ipv6Labels = labelWidth({C::Ipv6AddressLabel, C::PrefixLengthLabel,
                                        C::Ipv6GatewayLabel, C::Ipv6Dns1Label, C::Ipv6Dns2Label});
+    // A frame that holds a radio button and the fields it governs; assistive tools name it by
+    // the button.
     auto framed = [this](QWidget* parent, const char* objectName, PanelRadio top, int labels,
                          std::initializer_list<C> fields) {
         auto* box = new QGroupBox(parent);
@@ -236,7 +236,7 @@ void SettingsPanelWidget::build() {
                                  {C::Ipv6Dns1, C::Ipv6Dns2}));
     ipv6Column->addStretch(1);
 
-    // Side by side, in the widths of the original window's two groups.
+    // Side by side, 185 to 250 wide, as the window has always had them.
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(ipv4, 185);

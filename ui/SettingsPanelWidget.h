@@ -12,7 +12,6 @@
 #include "engine/SettingsCheck.h"
 #include "protocol/DeviceInfo.h"
 
-class QLabel;
 class QLineEdit;
 
 namespace netvane::ui {

@@ -74,9 +74,9 @@ TEST_F(PanelKeys, ArrowsMoveWithinARadioGroupAndClickAsTheMouseDoes) {
     EXPECT_TRUE(find("ipv4DnsAutoRadio")->isEnabled());
 }
 
-// Tab walks the usable controls in the order of the original window: each group's buttons and
+// Tab walks the usable controls in the order the window has always had: each group's buttons and
 // fields from the top, an address control by its first field, "Auto" never.
-TEST_F(PanelKeys, TabFollowsTheOriginalOrder) {
+TEST_F(PanelKeys, TabWalksEachGroupFromTheTop) {
     DEVICE_INFO r = SampleRecord(1);
     r.AutoMode = AUTO_OFFERED;
     r.DhcpEnabled = 1;  // and so the automatic DNS button can be used
