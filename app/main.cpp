@@ -30,8 +30,9 @@ QString socketLayerProblem() {
         close(fd);
         return QString();
     }
-    return QStringLiteral("Network sockets cannot be used: this system refused to create a UDP "
-                          "socket (%1).")
+    return QStringLiteral(
+               "Network sockets cannot be used: this system refused to create a UDP "
+               "socket (%1).")
         .arg(QString::fromLocal8Bit(std::strerror(errno)));
 }
 

@@ -45,10 +45,10 @@ IntakeOutcome IntakeDatagram(CDeviceTable& table, const std::uint8_t* data, int 
         return outcome;
     if (code == RSP_DISCOVER_B || code == RSP_DISCOVER_A) {
         DEVICE_INFO record;
-        const bool ok =
-            code == RSP_DISCOVER_B
-                ? DecodeDiscoverReplyB(data, length, intake_detail::hostAnswer(fullFunction), record)
-                : DecodeDiscoverReplyA(data, length, record);
+        const bool ok = code == RSP_DISCOVER_B
+                            ? DecodeDiscoverReplyB(data, length,
+                                                   intake_detail::hostAnswer(fullFunction), record)
+                            : DecodeDiscoverReplyA(data, length, record);
         if (!ok)
             return outcome;
         const int index = table.Append(record, onRow);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 namespace netvane {
 
 // True on a system that offers the full feature set, which every Linux kernel does: false only

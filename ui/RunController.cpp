@@ -122,7 +122,8 @@ void RunController::finish() {
 
 void RunController::onDatagram(const std::uint8_t* bytes, int length) {
     const IntakeOutcome outcome = IntakeDatagram(
-        m_table, bytes, length, [] { return HostHasFullFunction(); }, [](int, const DEVICE_INFO&) {});
+        m_table, bytes, length, [] { return HostHasFullFunction(); },
+        [](int, const DEVICE_INFO&) {});
     if (outcome.What == IntakeOutcome::Added) {
         emit recordAdded(outcome.Index);
     } else if (outcome.What == IntakeOutcome::Ack) {

@@ -62,8 +62,9 @@ public:
     // Every datagram the tool sends reaches the simulated devices; their answers come back
     // after the delays they ask for.
     void onSent(const SentDatagram& d) {
-        auto answers = devices.Handle(time.nowMs(), d.bytes.data(), static_cast<int>(d.bytes.size()),
-                                      kToolAddress, 50000, d.address, d.port);
+        auto answers =
+            devices.Handle(time.nowMs(), d.bytes.data(), static_cast<int>(d.bytes.size()),
+                           kToolAddress, 50000, d.address, d.port);
         for (auto& a : answers) {
             auto bytes = a.bytes;
             time.scheduleIn(a.delayMs, [this, bytes] { link.deliver(bytes); });

@@ -19,7 +19,8 @@ namespace {
 sim::DeviceConfig Device(int lastOctet, bool silent) {
     sim::DeviceConfig c;
     c.kind = KIND_B6;
-    const std::uint8_t mac[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, static_cast<std::uint8_t>(lastOctet)};
+    const std::uint8_t mac[6] = {0x00, 0x1a, 0x2b,
+                                 0x3c, 0x4d, static_cast<std::uint8_t>(lastOctet)};
     std::copy(mac, mac + 6, c.mac);
     const std::uint8_t ip[4] = {10, 0, 0, static_cast<std::uint8_t>(lastOctet)};
     std::copy(ip, ip + 4, c.ip);
@@ -56,9 +57,9 @@ int DiscoveryRuns(const MemoryLink& link) {
 
 struct Phase {
     const char* name;
-    bool devices;    // a device answers (else nobody does)
-    bool configure;  // the run is a configuration (started at 0), else a discovery
-    bool silent;     // the device never acknowledges
+    bool devices;      // a device answers (else nobody does)
+    bool configure;    // the run is a configuration (started at 0), else a discovery
+    bool silent;       // the device never acknowledges
     std::uint64_t at;  // when the action comes, after the run began
     // Discovery runs from the start of the run to its end, without and with a click on
     // Enumerate at `at`.
