@@ -393,8 +393,9 @@ const Deviation kDeviations[] = {
          return n;
      }},
     {"inside a disabled group box everything reads disabled",
-     "Qt disables the children of a disabled widget; the old window greyed only the box (its "
-     "frames and, with no adapter, the IPv4 fields stayed enabled, though nothing could use them)",
+     "Qt disables the children of a disabled widget; the old window greyed only the box: its "
+     "frames, and the IPv4 fields with no adapter or during a configuration, stayed enabled, "
+     "though nothing typed there then was ever read",
      [](Entries& e) {
          int n = 0;
          for (const char* group : {"IPv4 settings", "IPv6 settings"}) {
