@@ -328,7 +328,7 @@ struct Deviation {
 
 const Deviation kDeviations[] = {
     {"the IPv6 group's gateway and DNS fields have names of their own",
-     "issue item 12: they were named like the IPv4 group's fields",
+     "they were named like the IPv4 group's fields, so a screen reader could not tell them apart",
      [](Entries& e) {
          const std::pair<const char*, const char*> names[] = {
              {"Default gateway:", "IPv6 default gateway"},
