@@ -91,7 +91,8 @@ options:
     default: netvane-cli
 notes:
   - Supports check mode and diff mode. In check mode the device is discovered but nothing is
-    sent; the checks that only the device can answer (a refusal) cannot be made.
+    sent, and the settings are not put to the command line's checks, so a task that the command
+    line or the device would refuse still reports a change.
   - The task fails with the command line's own message when it refuses the settings (they are
     checked before anything is sent), when the device refuses them or does not answer, and when
     the device is not found.
