@@ -10,6 +10,8 @@ import copy
 import json
 import unittest
 
+import yaml
+
 from ansible_collections.netvane.devices.plugins.module_utils import netvane_cli
 from ansible_collections.netvane.devices.plugins.modules import netvane_device as nd
 from ansible_collections.netvane.devices.plugins.modules import netvane_facts as nf
@@ -256,6 +258,17 @@ class FactsTest(unittest.TestCase):
         listed = nf.with_conflicts(devices)
         self.assertEqual([d["conflicts"] for d in listed], [own, []])
         self.assertNotIn("conflicts", devices[1])
+
+
+class DocumentationTest(unittest.TestCase):
+    def test_every_option_is_documented(self):
+        specs = [(nd, nd.ARGUMENT_SPEC), (nf, {"interface": {}, "sweep": {}, "cli_path": {}})]
+        for module, spec in specs:
+            with self.subTest(module.__name__):
+                doc = yaml.safe_load(module.DOCUMENTATION)
+                self.assertEqual(set(doc["options"]), set(spec))
+                self.assertIsInstance(yaml.safe_load(module.EXAMPLES), list)
+                self.assertIsInstance(yaml.safe_load(module.RETURN), dict)
 
 
 if __name__ == "__main__":
