@@ -42,6 +42,10 @@ bool NetworkWindow::clickAndWait(const char* name, int limitMs) {
     return clickButton(dlg, name) && waitIdle(limitMs);
 }
 
+bool NetworkWindow::waitUntilTaken(long count, int limitMs) {
+    return processEventsUntil([this, count] { return taken() >= count; }, limitMs);
+}
+
 unsigned NetworkWindow::port() const {
     sockaddr_in name{};
     socklen_t length = sizeof name;

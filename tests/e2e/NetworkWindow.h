@@ -36,6 +36,11 @@ public:
 
     // The local port of the window's socket (0 when it is closed).
     unsigned port() const;
+    // Datagrams that the socket has handed to the window so far.
+    long taken() const { return link.taken(); }
+    // Handles events until `count` datagrams have been taken in all; false when `limitMs`
+    // passed first.
+    bool waitUntilTaken(long count, int limitMs = 5000);
 
     // The device list as it shows.
     const QAbstractItemModel& model() const;
