@@ -21,7 +21,7 @@ TEST_F(HostTest, EveryKernelThatAnswersPassesTheOperatingSystemTest) {
         const char* name;
         bool queryOk;
         const char* release;
-        BOOL expected;
+        bool expected;
     };
     const Case cases[] = {
         {"long-term enterprise 4.18", true, "4.18.0-553.el8_10.x86_64", true},
