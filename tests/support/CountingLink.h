@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "ui/RunController.h"
@@ -17,8 +16,6 @@ public:
             ++m_taken;
             if (onDatagram)
                 onDatagram(bytes, length);
-            if (afterDatagram)
-                afterDatagram();
         };
     }
     ~CountingLink() override { m_inner.onDatagram = nullptr; }
@@ -34,8 +31,6 @@ public:
 
     // Datagrams handed to the window so far (failed receives included, as the window gets them).
     long taken() const { return m_taken; }
-    // Called after the window has handled each datagram.
-    std::function<void()> afterDatagram;
 
 private:
     ui::DatagramLink& m_inner;
