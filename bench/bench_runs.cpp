@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/NetvaneDlg.h"
-#include "platform/App.h"
-#include "platform/MessageBox.h"
-#include "res/Resources.h"
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+
 #include "tests/e2e/E2eSupport.h"
-#include "tests/support/DialogDriver.h"
+#include "tests/e2e/NetworkWindow.h"
 #include "tests/support/NetNs.h"
 
 using namespace netvane;
@@ -34,24 +36,19 @@ double msSince(Clock::time_point t) {
 }
 
 // A 10 ms timer on the window thread that records how late each firing is.
-struct LatenessProbe {
-    std::vector<double> lateness;
-    bool running = false;
-    Clock::time_point due;
-    void Start() {
-        running = true;
-        Arm();
-    }
-    void Arm() {
-        due = Clock::now() + std::chrono::milliseconds(10);
-        platform::testing::RunAfter(10, [this] {
-            if (!running)
-                return;
+class LatenessProbe {
+public:
+    LatenessProbe() {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
             lateness.push_back(std::max(
-                0.0, -std::chrono::duration<double, std::milli>(due - Clock::now()).count()));
+                0.0, -std::chrono::duration<double, std::milli>(m_due - Clock::now()).count()));
             Arm();
         });
     }
+    void Start() { Arm(); }
+    void Stop() { m_timer.stop(); }
     double P99() {
         if (lateness.empty())
             return 0;
@@ -61,25 +58,22 @@ struct LatenessProbe {
     double Max() {
         return lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
     }
+    std::vector<double> lateness;
+
+private:
+    void Arm() {
+        m_due = Clock::now() + std::chrono::milliseconds(10);
+        m_timer.start(10);
+    }
+    QTimer m_timer;
+    Clock::time_point m_due;
 };
 
-// Notes when the 256th record arrives.
-class TimedDlg : public CNetvaneDlg {
-public:
-    void ProcessDatagram(const std::uint8_t* b, int n, const std::string& a, unsigned p) override {
-        CNetvaneDlg::ProcessDatagram(b, n, a, p);
-        if (m_nDeviceCount == 1 && !first) {
-            first = true;
-            firstAt = Clock::now();
-        }
-        if (m_nDeviceCount == 256 && !full) {
-            full = true;
-            fullAt = Clock::now();
-        }
-    }
-    bool full = false, first = false;
-    Clock::time_point fullAt, firstAt;
-};
+// The window as the program shows it, its start-up discovery run to its end.
+void openWindow(NetworkWindow& w, bool shown = true) {
+    w.open(shown);
+    w.waitIdle();
+}
 
 std::string devicesIni(int n, const char* ack) {
     std::string s;
@@ -99,35 +93,32 @@ std::string devicesIni(int n, const char* ack) {
 
 int main(int argc, char** argv) {
     EnterPrivateNetworkNamespace();
-    platform::ApplicationScope app(argc, argv);
-    res::RegisterResources();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(netvane);  // the icons, from the window's static library
+    // Settings of the bench's own, never the user's.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     setvbuf(stdout, nullptr, _IOLBF, 0);
     // With arguments, only the named parts run: idle, config, many, sweep.
+    const QStringList args = QCoreApplication::arguments();
     auto want = [&](const char* part) {
-        if (argc < 2)
-            return true;
-        for (int i = 1; i < argc; ++i)
-            if (std::string(argv[i]) == part)
-                return true;
-        return false;
+        return args.size() < 2 || args.mid(1).contains(QLatin1String(part));
     };
-    platform::SetMessageBoxHandler([](const platform::MessageBoxInfo&) { return IDOK; });
 
-    // The probes outlive every run: a firing may still be queued when a run ends.
-    LatenessProbe idleRunProbe, configRunProbe;
     std::printf("%-62s %s\n", "figure", "value");
     if (want("idle")) {
         // Discovery that nobody answers: 0.9 s of passes and the 4 s closing wait.
         PeerNetwork net("10.66.0.1/24", "10.66.0.2/24");
-        CNetvaneDlg dlg;
-        dlg.CreateModeless(TRUE);
-        LatenessProbe& probe = idleRunProbe;
+        NetworkWindow w;
+        openWindow(w);
+        LatenessProbe probe;
         probe.Start();
         const double c0 = cpuSeconds();
         const auto t0 = Clock::now();
-        dlg.OnBnClickedEnumerate();
+        w.clickAndWait("enumerateButton");
         const double wall = msSince(t0);
-        probe.running = false;
+        probe.Stop();
         std::printf("%-62s %.3f s CPU over %.0f ms\n", "discovery nobody answers: CPU time",
                     cpuSeconds() - c0, wall);
         std::printf("%-62s p99 %.1f ms, max %.1f ms (%zu firings)\n",
@@ -139,21 +130,21 @@ int main(int argc, char** argv) {
         // CPU time alone, then the timer lateness (the probe's own firings cost CPU too).
         PeerNetwork net("10.66.0.1/24", "10.66.0.2/24");
         SimProcess sim(net, devicesIni(1, "accept"));
-        CNetvaneDlg dlg;
-        dlg.CreateModeless(TRUE);
+        NetworkWindow w;
+        openWindow(w);
         for (int pass = 0; pass < 2; ++pass) {
             const std::uint32_t address = pass == 0 ? 0x0A420063 : 0x0A420064;  // 10.66.0.99, .100
-            dlg.SetAddress(1128, address);
-            LatenessProbe& probe = configRunProbe;
+            w.setAddress("ipv4AddressEdit", address);
+            LatenessProbe probe;
             if (pass == 1)
                 probe.Start();
             const double c0 = cpuSeconds();
             const auto t0 = Clock::now();
-            dlg.OnBnClickedSetIp();
+            w.clickAndWait("setIpButton");
             const double wall = msSince(t0);
-            probe.running = false;
+            probe.Stop();
             const bool ok =
-                dlg.m_nDeviceCount == 1 && dlg.m_Devices[0].IpAddress[3] == (address & 0xFF);
+                w.count() == 1 && w.table().m_Devices[0].IpAddress[3] == (address & 0xFF);
             if (pass == 0)
                 std::printf("%-62s %.3f s CPU over %.0f ms (%s)\n",
                             "configuration incl. 12 s progress and rediscovery: CPU time",
@@ -169,22 +160,33 @@ int main(int argc, char** argv) {
         PeerNetwork net("10.66.0.1/24", "10.66.0.2/24");
         // Family A answers the first pass, so the first request is also the one answered.
         SimProcess sim(net, "", "--a 256 --first-ip 10.66.1.1");
-        TimedDlg dlg;
-        dlg.CreateModeless(getenv("BENCH_HIDDEN") == nullptr);
+        NetworkWindow w;
+        openWindow(w, getenv("BENCH_HIDDEN") == nullptr);
+        // When the first and the 256th record arrive.
+        bool full = false, first = false;
+        Clock::time_point fullAt, firstAt;
+        QObject::connect(&w.dlg.runs(), &ui::RunController::recordAdded, [&](int) {
+            if (w.count() == 1 && !first) {
+                first = true;
+                firstAt = Clock::now();
+            }
+            if (w.count() == 256 && !full) {
+                full = true;
+                fullAt = Clock::now();
+            }
+        });
         int complete = 0;
         std::vector<double> toFull, toFirst;
         for (int run = 0; run < 20; ++run) {
-            dlg.full = dlg.first = false;
+            full = first = false;
             const auto t0 = Clock::now();
-            dlg.OnBnClickedEnumerate();
-            if (dlg.m_nDeviceCount == 256)
+            w.clickAndWait("enumerateButton");
+            if (w.count() == 256)
                 ++complete;
-            if (dlg.full)
-                toFull.push_back(
-                    std::chrono::duration<double, std::milli>(dlg.fullAt - t0).count());
-            if (dlg.first)
-                toFirst.push_back(
-                    std::chrono::duration<double, std::milli>(dlg.firstAt - t0).count());
+            if (full)
+                toFull.push_back(std::chrono::duration<double, std::milli>(fullAt - t0).count());
+            if (first)
+                toFirst.push_back(std::chrono::duration<double, std::milli>(firstAt - t0).count());
         }
         std::sort(toFull.begin(), toFull.end());
         std::sort(toFirst.begin(), toFirst.end());
@@ -200,16 +202,16 @@ int main(int argc, char** argv) {
         Run("ip route add 10.67.0.0/24 dev " + net.LocalInterface());
         net.PeerCommand("route add local 10.67.0.0/24 dev lo");
         SimProcess sim(net, "", "--b6 3 --a 2 --first-ip 10.67.0.20");
-        CNetvaneDlg dlg;
-        dlg.CreateModeless(TRUE);
-        dlg.SetAddress(1128, 0x0A430000);  // 10.67.0.0
-        dlg.SetAddress(1131, 0);
+        NetworkWindow w;
+        openWindow(w);
+        w.setAddress("ipv4AddressEdit", 0x0A430000);  // 10.67.0.0
+        w.setAddress("subnetMaskEdit", 0);
         const double c0 = cpuSeconds();
         const auto t0 = Clock::now();
-        dlg.OnBnClickedEnumerate();
+        w.clickAndWait("enumerateButton");
         const double wall = msSince(t0);
         std::printf("%-62s %.4f (%.0f ms, %d devices, %.2f s CPU)\n", "sweep wall time / 12.75 s",
-                    wall / 12750.0, wall, dlg.m_nDeviceCount, cpuSeconds() - c0);
+                    wall / 12750.0, wall, w.count(), cpuSeconds() - c0);
     }
     return 0;
 }

@@ -18,6 +18,8 @@ public:
     void close() override;
     void send(const std::uint8_t* bytes, int length, std::uint32_t address,
               std::uint16_t port) override;
+    // The open socket's descriptor (-1 when closed), for looking at it from outside.
+    int descriptor() const { return m_socket.Descriptor(); }
 
 private:
     void readPending();

@@ -1,16 +1,23 @@
-// The whole tool over a real network: the dialog runs in-process (offscreen) in the test's own
-// private namespace, netvane-sim plays the devices in a second namespace behind a veth pair.
+// The whole tool over a real network: the window runs in-process (offscreen) in the test's own
+// private namespace on the kernel's socket and the real clock, netvane-sim plays the devices in
+// a second namespace behind a veth pair.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QBrush>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QTimer>
 #include <ostream>
 #include <string>
 
-#include "app/NetvaneDlg.h"
+#include "engine/DeviceText.h"
 #include "net/Host.h"
-#include "platform/MessageBox.h"
 #include "protocol/DeviceInfo.h"
 #include "tests/e2e/E2eSupport.h"
-#include "tests/support/DialogDriver.h"
+#include "tests/e2e/NetworkWindow.h"
+#include "tests/support/WindowDriver.h"
+#include "ui/RowColours.h"
 
 using namespace netvane;
 using namespace netvane::testing;
@@ -59,29 +66,18 @@ model = NV-FAR
 name = other subnet
 )";
 
-struct Row {
-    std::string name, model, mac, ip;
-};
-
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetMessageBoxHandler([this](const platform::MessageBoxInfo& i) {
-            boxes.push_back(i.text);
-            return IDOK;
-        });
         ASSERT_TRUE(net.Ok());
         for (const char* a : {"10.77.0.21/32", "10.77.0.22/32", "10.77.0.23/32"})
             net.AddPeerAddress(a);
     }
-    void TearDown() override { platform::SetMessageBoxHandler(nullptr); }
 
-    static std::vector<Row> Rows(CNetvaneDlg& dlg) {
-        std::vector<Row> rows;
-        for (int i = 0; i < dlg.ListGetItemCount(1127); ++i)
-            rows.push_back({dlg.ListGetItemText(1127, i, 0), dlg.ListGetItemText(1127, i, 1),
-                            dlg.ListGetItemText(1127, i, 2), dlg.ListGetItemText(1127, i, 3)});
-        return rows;
+    // As the program starts; true once the start-up discovery has ended.
+    static bool Open(NetworkWindow& w) {
+        w.open();
+        return w.waitIdle();
     }
     static const Row* FindMac(const std::vector<Row>& rows, const std::string& mac) {
         for (const Row& r : rows)
@@ -89,25 +85,20 @@ protected:
                 return &r;
         return nullptr;
     }
-    int IndexOfMac(CNetvaneDlg& dlg, std::uint8_t last) {
-        for (int i = 0; i < dlg.m_nDeviceCount; ++i)
-            if (dlg.m_Devices[i].Mac[5] == last)
-                return i;
-        return -1;
-    }
 
     PeerNetwork net{"10.77.0.1/24", "10.77.0.2/24"};
-    std::vector<std::string> boxes;
 };
 
 TEST_F(EndToEnd, BroadcastDiscoveryListsEveryKind) {
     SimProcess sim(net, kDevices);
     ASSERT_TRUE(sim.Started());
-    CNetvaneDlg dlg;
-    ASSERT_TRUE(dlg.CreateModeless());  // start-up runs the first discovery
-    ASSERT_EQ(1, g_nAdapterCount);
-    EXPECT_EQ(std::string("10.77.0.1"), g_AdapterAddress[0]);
-    const auto rows = Rows(dlg);
+    NetworkWindow w;
+    ASSERT_TRUE(Open(w));  // the start-up discovery, in the shown window
+    auto* adapters = child<QComboBox>(w.dlg, "adapterCombo");
+    ASSERT_EQ(1, adapters->count());
+    EXPECT_TRUE(adapters->itemText(0).endsWith(QStringLiteral("IP: 10.77.0.1")))
+        << adapters->itemText(0).toStdString();
+    const auto rows = w.rows();
     ASSERT_EQ(4u, rows.size());
     const struct {
         const char* mac;
@@ -128,7 +119,7 @@ TEST_F(EndToEnd, BroadcastDiscoveryListsEveryKind) {
         EXPECT_EQ(c.expected.model, r->model);
         EXPECT_EQ(c.expected.ip, r->ip);
     }
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(w.boxes.empty());
 }
 
 TEST_F(EndToEnd, SweepFindsTheDevicesOfItsSubnetWithExactCounts) {
@@ -148,14 +139,14 @@ ip = 10.78.0.200
 model = SWEEP-A
 )");
     ASSERT_TRUE(sim.Started());
-    CNetvaneDlg dlg;
-    ASSERT_TRUE(dlg.CreateModeless());
-    EXPECT_EQ(2, dlg.m_nDeviceCount);  // the broadcast run at start-up
-    dlg.SetAddress(1128, 0x0A4E0000);  // 10.78.0.0
-    dlg.SetAddress(1131, 0);
+    NetworkWindow w;
+    ASSERT_TRUE(Open(w));
+    EXPECT_EQ(2, w.count());                      // the broadcast run at start-up
+    w.setAddress("ipv4AddressEdit", 0x0A4E0000);  // 10.78.0.0
+    w.setAddress("subnetMaskEdit", 0);
     Capture capture(net.LocalInterface());
-    dlg.OnBnClickedEnumerate();
-    EXPECT_EQ(2, dlg.m_nDeviceCount);
+    ASSERT_TRUE(w.clickAndWait("enumerateButton"));
+    EXPECT_EQ(2, w.count());
     EXPECT_EQ(510, capture.Count("udp dst port 22848 and dst net 10.78.0.0/24"));
     // (the second count re-reads the same capture file)
     EXPECT_EQ(765, capture.Count("udp dst port 18768 and dst net 10.78.0.0/24"));
@@ -184,36 +175,43 @@ TEST_P(Configure, OutcomeColourAndWire) {
                             c.ack + "\n");
     ASSERT_TRUE(sim.Started());
     net.AddPeerAddress("10.77.0.25/32");
-    CNetvaneDlg dlg;
-    ASSERT_TRUE(dlg.CreateModeless());
-    ASSERT_EQ(1, dlg.m_nDeviceCount);
-    ASSERT_EQ(0, dlg.m_nSelected);
-    ASSERT_TRUE(dlg.IsDlgButtonChecked(1133));
-    dlg.SetAddress(1128, 0x0A4D001A);  // 10.77.0.26
-    COLORREF during = 0;
+    NetworkWindow w;
+    ASSERT_TRUE(Open(w));
+    ASSERT_EQ(1, w.count());
+    ASSERT_EQ(0, w.table().m_nSelected);
+    ASSERT_TRUE(child<QAbstractButton>(w.dlg, "ipv4StaticRadio")->isChecked());
+    w.setAddress("ipv4AddressEdit", 0x0A4D001A);  // 10.77.0.26
+    // Four seconds into the run the device restarts with its new settings: its row is green.
+    QColor during;
     std::uint8_t statusDuring = 0;
-    if (c.success)
-        platform::testing::RunAfter(4000, [&] {
-            statusDuring = dlg.m_Devices[0].Status;
-            during = platform::testing::ListRowBackground(dlg, 1127, 0);
-        });
+    QTimer probe;
+    probe.setSingleShot(true);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        statusDuring = w.table().m_Devices[0].Status;
+        during = w.model().data(w.model().index(0, 0), Qt::BackgroundRole).value<QBrush>().color();
+    });
     Capture capture(net.LocalInterface());
-    dlg.OnBnClickedSetIp();
+    if (c.success)
+        probe.start(4000);
+    ASSERT_TRUE(w.clickAndWait("setIpButton"));
     const std::string port = std::string(c.kind) == "a" ? "22848" : "18768";
     const int requests = capture.Count("udp dst port " + port + " and udp[4:2] > 20");
     EXPECT_EQ(c.datagrams, requests);
     if (c.success) {
         EXPECT_EQ(STATUS_CONFIGURED, statusDuring);
-        EXPECT_EQ(RGB(0, 255, 0), during);
-        ASSERT_EQ(1, dlg.m_nDeviceCount);  // rediscovered at its new address
-        EXPECT_EQ(26, dlg.m_Devices[0].IpAddress[3]);
-        EXPECT_EQ("10.77.0.26", dlg.ListGetItemText(1127, 0, 3));
+        EXPECT_EQ(QColor(0, 255, 0), during);
+        ASSERT_EQ(1, w.count());  // rediscovered at its new address
+        EXPECT_EQ(26, w.table().m_Devices[0].IpAddress[3]);
+        EXPECT_EQ("10.77.0.26", w.cell(0, 3));
     } else {
-        EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
-        dlg.m_Devices[0].Status = STATUS_FAILED;  // as painted when not selected
-        EXPECT_EQ(RGB(255, 0, 0), platform::testing::ListRowBackground(dlg, 1127, 0));
+        EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, w.table().m_Devices[0].Status);
+        DEVICE_INFO unselected = w.table().m_Devices[0];
+        unselected.Status = STATUS_FAILED;  // as painted when not selected
+        EXPECT_EQ(QColor(255, 0, 0), ui::rowColours(RowPaintFor(unselected),
+                                                    QGuiApplication::palette(), QPalette::Active)
+                                         .background);
     }
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(w.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Configure,
@@ -232,11 +230,11 @@ TEST_F(EndToEnd, SilentDeviceGetsTwoBroadcastsThenOneUnicast) {
         net,
         "[device]\nkind = b6\nmac = 00:1a:2b:00:03:01\nip = 10.77.0.21\nmodel = S\nack = silent\n");
     ASSERT_TRUE(sim.Started());
-    CNetvaneDlg dlg;
-    ASSERT_TRUE(dlg.CreateModeless());
-    ASSERT_EQ(1, dlg.m_nDeviceCount);
+    NetworkWindow w;
+    ASSERT_TRUE(Open(w));
+    ASSERT_EQ(1, w.count());
     Capture capture(net.LocalInterface());
-    dlg.OnBnClickedSetIp();
+    ASSERT_TRUE(w.clickAndWait("setIpButton"));
     EXPECT_EQ(2,
               capture.Count("udp dst port 18768 and dst host 255.255.255.255 and udp[4:2] > 20"));
     EXPECT_EQ(1, capture.Count("udp dst port 18768 and dst host 10.77.0.21"));
@@ -245,10 +243,10 @@ TEST_F(EndToEnd, SilentDeviceGetsTwoBroadcastsThenOneUnicast) {
 TEST_F(EndToEnd, TwoHundredFiftySixDevicesAnswerAtOnce) {
     SimProcess sim(net, "", "--b6 257 --first-ip 10.77.1.1");
     ASSERT_TRUE(sim.Started());
-    CNetvaneDlg dlg;
-    ASSERT_TRUE(dlg.CreateModeless());
-    EXPECT_EQ(256, dlg.m_nDeviceCount);
-    EXPECT_EQ(256, dlg.ListGetItemCount(1127));
+    NetworkWindow w;
+    ASSERT_TRUE(Open(w));
+    EXPECT_EQ(256, w.count());
+    EXPECT_EQ(256, w.rowCount());
 }
 
 }  // namespace

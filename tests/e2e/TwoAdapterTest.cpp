@@ -11,22 +11,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/NetvaneDlg.h"
+#include <QComboBox>
+
 #include "net/Host.h"
-#include "platform/MessageBox.h"
-#include "platform/Pump.h"
 #include "protocol/DeviceInfo.h"
 #include "sim/DeviceModel.h"
 #include "tests/e2e/E2eSupport.h"
-#include "tests/support/DialogDriver.h"
+#include "tests/e2e/NetworkWindow.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/RefuseBindToDevice.h"
+#include "tests/support/WindowDriver.h"
 
 using namespace netvane;
 using namespace netvane::testing;
@@ -76,7 +76,7 @@ public:
             close(m_fd);
     }
     bool Ok() const { return m_ok; }
-    bool Send(const std::vector<std::uint8_t>& bytes, const char* to, UINT port) {
+    bool Send(const std::vector<std::uint8_t>& bytes, const char* to, unsigned port) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -103,10 +103,6 @@ std::vector<std::uint8_t> ReplyOf(std::uint8_t macTag, std::uint8_t last, int ne
 class TwoAdapters : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetMessageBoxHandler([this](const platform::MessageBoxInfo& i) {
-            boxes.push_back(i.text);
-            return IDOK;
-        });
         ASSERT_TRUE(netA.Ok());
         ASSERT_TRUE(netB.Ok());
         for (const char* a : {"10.77.0.21/32", "10.77.0.22/32", "10.77.0.23/32"})
@@ -114,13 +110,17 @@ protected:
         for (const char* a : {"10.66.0.21/32", "10.66.0.22/32", "10.66.0.23/32"})
             netB.AddPeerAddress(a);
     }
-    void TearDown() override { platform::SetMessageBoxHandler(nullptr); }
 
+    // As the program starts; true once the start-up discovery has ended.
+    static bool Open(NetworkWindow& w) {
+        w.open();
+        return w.waitIdle();
+    }
     // The MACs of the listed rows, as the list shows them.
-    static std::set<std::string> ListedMacs(CNetvaneDlg& dlg) {
+    static std::set<std::string> ListedMacs(const NetworkWindow& w) {
         std::set<std::string> macs;
-        for (int i = 0; i < dlg.ListGetItemCount(1127); ++i)
-            macs.insert(dlg.ListGetItemText(1127, i, 2));
+        for (int i = 0; i < w.rowCount(); ++i)
+            macs.insert(w.cell(i, 2));
         return macs;
     }
     static std::set<std::string> MacsOf(const char* tag) {
@@ -129,21 +129,17 @@ protected:
             macs.insert(std::string("00-1a-2b-") + tag + "-00-0" + std::to_string(k));
         return macs;
     }
-    static int RowOfMac(CNetvaneDlg& dlg, const std::string& mac) {
-        for (int i = 0; i < dlg.ListGetItemCount(1127); ++i)
-            if (dlg.ListGetItemText(1127, i, 2) == mac)
-                return i;
-        return -1;
-    }
 
-    // How the dialog's socket is kept to adapter `interfaceName`, checked from the outside.
-    static void ExpectSocketKeptTo(CNetvaneDlg& dlg, const std::string& interfaceName) {
+    // How the window's socket is kept to adapter `interfaceName`, checked from the outside.
+    static void ExpectSocketKeptTo(const NetworkWindow& w, const std::string& interfaceName) {
+        const int fd = w.socket.descriptor();
+        ASSERT_GE(fd, 0);
         char device[IFNAMSIZ] = {};
-        int length = sizeof device;
-        ASSERT_TRUE(dlg.m_Socket.GetSockOpt(SO_BINDTODEVICE, device, &length));
+        socklen_t length = sizeof device;
+        ASSERT_EQ(0, getsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, device, &length));
         std::uint32_t unicastIf = 0;
-        int size = sizeof unicastIf;
-        ASSERT_TRUE(dlg.m_Socket.GetSockOpt(IP_UNICAST_IF, &unicastIf, &size, IPPROTO_IP));
+        socklen_t size = sizeof unicastIf;
+        ASSERT_EQ(0, getsockopt(fd, IPPROTO_IP, IP_UNICAST_IF, &unicastIf, &size));
         if (ExpectFallback()) {
             EXPECT_STREQ("", device);
             EXPECT_EQ(if_nametoindex(interfaceName.c_str()), ntohl(unicastIf));
@@ -155,7 +151,6 @@ protected:
 
     PeerNetwork netA{"10.77.0.1/24", "10.77.0.2/24"};
     PeerNetwork netB{"10.66.0.1/24", "10.66.0.2/24"};
-    std::vector<std::string> boxes;
 };
 
 const char* kRequests = "(udp dst port 22848 or udp dst port 18768)";
@@ -165,41 +160,44 @@ TEST_F(TwoAdapters, DiscoveryAsksAndListsOnlyTheChosenAdaptersNetwork) {
     SimProcess simB(netB, DevicesOf(66, "0b"));
     ASSERT_TRUE(simA.Started());
     ASSERT_TRUE(simB.Started());
-    CNetvaneDlg dlg;
+    NetworkWindow w;
+    auto* adapters = child<QComboBox>(w.dlg, "adapterCombo");
     {
         Capture wireA(netA.LocalInterface());
         Capture wireB(netB.LocalInterface());
-        ASSERT_TRUE(dlg.CreateModeless());  // start-up discovers on the first adapter
-        ASSERT_EQ(2, g_nAdapterCount);
-        ASSERT_EQ(std::string("10.77.0.1"), g_AdapterAddress[0]);
-        ASSERT_EQ(std::string("10.66.0.1"), g_AdapterAddress[1]);
-        ExpectSocketKeptTo(dlg, netA.LocalInterface());
-        EXPECT_EQ(MacsOf("0a"), ListedMacs(dlg));
+        ASSERT_TRUE(Open(w));  // start-up discovers on the first adapter
+        ASSERT_EQ(2, adapters->count());
+        ASSERT_TRUE(adapters->itemText(0).endsWith(QStringLiteral("IP: 10.77.0.1")));
+        ASSERT_TRUE(adapters->itemText(1).endsWith(QStringLiteral("IP: 10.66.0.1")));
+        ExpectSocketKeptTo(w, netA.LocalInterface());
+        EXPECT_EQ(MacsOf("0a"), ListedMacs(w));
         EXPECT_EQ(6, wireA.Count(std::string(kRequests) + " and dst host 255.255.255.255"));
         EXPECT_EQ(0, wireB.Count(kRequests));
     }
     {
         Capture wireA(netA.LocalInterface());
         Capture wireB(netB.LocalInterface());
-        dlg.ComboSetCurSel(1015, 1);
-        dlg.OnBnClickedEnumerate();
-        ExpectSocketKeptTo(dlg, netB.LocalInterface());
-        EXPECT_EQ(MacsOf("0b"), ListedMacs(dlg));
+        // Choosing the other adapter discovers on it at once.
+        adapters->setFocus();
+        QTest::keyClick(adapters, Qt::Key_Down);
+        ASSERT_EQ(1, adapters->currentIndex());
+        ASSERT_TRUE(w.waitIdle());
+        ExpectSocketKeptTo(w, netB.LocalInterface());
+        EXPECT_EQ(MacsOf("0b"), ListedMacs(w));
         EXPECT_EQ(0, wireA.Count(kRequests));
         EXPECT_EQ(6, wireB.Count(std::string(kRequests) + " and dst host 255.255.255.255"));
     }
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(w.boxes.empty());
 }
 
 TEST_F(TwoAdapters, RepliesThatComeInThroughTheOtherAdapterAreNotListed) {
     SimProcess simA(netA, DevicesOf(77, "0a"));
     ASSERT_TRUE(simA.Started());
-    CNetvaneDlg dlg;
-    ASSERT_TRUE(dlg.CreateModeless());
-    ASSERT_EQ(MacsOf("0a"), ListedMacs(dlg));
-    std::string address;
-    UINT port = 0;
-    ASSERT_TRUE(dlg.m_Socket.GetSockName(address, port));
+    NetworkWindow w;
+    ASSERT_TRUE(Open(w));
+    ASSERT_EQ(MacsOf("0a"), ListedMacs(w));
+    const unsigned port = w.port();
+    ASSERT_NE(0u, port);
 
     // The open socket takes replies between runs too. The other network's device answers to the
     // tool's address there and by broadcast; then two devices of the chosen network do the same.
@@ -213,13 +211,11 @@ TEST_F(TwoAdapters, RepliesThatComeInThroughTheOtherAdapterAreNotListed) {
     ASSERT_TRUE(neighbour.Send(ReplyOf(0x0a, 0x32, 77), "255.255.255.255", port));
 
     // Both of the chosen network's replies must come; the guard deadline only prevents a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (dlg.ListGetItemCount(1127) < 5 && std::chrono::steady_clock::now() < deadline)
-        platform::WaitAndDispatch(50);
+    processEventsUntil([&] { return w.rowCount() >= 5; }, 5000);
     std::set<std::string> expected = MacsOf("0a");
     expected.insert({"00-1a-2b-0a-00-31", "00-1a-2b-0a-00-32"});
-    EXPECT_EQ(expected, ListedMacs(dlg));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(expected, ListedMacs(w));
+    EXPECT_TRUE(w.boxes.empty());
 }
 
 TEST_F(TwoAdapters, EveryKindIsConfiguredThroughTheChosenAdapter) {
@@ -227,9 +223,9 @@ TEST_F(TwoAdapters, EveryKindIsConfiguredThroughTheChosenAdapter) {
     SimProcess simB(netB, DevicesOf(66, "0b"));
     ASSERT_TRUE(simA.Started());
     ASSERT_TRUE(simB.Started());
-    CNetvaneDlg dlg;
-    ASSERT_TRUE(dlg.CreateModeless());
-    ASSERT_EQ(MacsOf("0a"), ListedMacs(dlg));
+    NetworkWindow w;
+    ASSERT_TRUE(Open(w));
+    ASSERT_EQ(MacsOf("0a"), ListedMacs(w));
     Capture wireB(netB.LocalInterface());
     const struct {
         const char* mac;
@@ -243,20 +239,21 @@ TEST_F(TwoAdapters, EveryKindIsConfiguredThroughTheChosenAdapter) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mac);
         netA.AddPeerAddress(std::string(c.newText) + "/32");
-        const int row = RowOfMac(dlg, c.mac);
+        const int row = w.rowOfMac(c.mac);
         ASSERT_GE(row, 0);
-        ASSERT_TRUE(platform::testing::ClickListRow(dlg, 1127, row));
-        ASSERT_EQ(row, dlg.m_nSelected);
-        ASSERT_TRUE(dlg.IsDlgButtonChecked(1133));
-        dlg.SetAddress(1128, c.newAddress);
-        dlg.OnBnClickedSetIp();  // acknowledged, twelve seconds, then discovered again
-        const int after = RowOfMac(dlg, c.mac);
+        ASSERT_TRUE(clickRow(w.dlg, "deviceList", row));
+        ASSERT_EQ(row, w.table().m_nSelected);
+        ASSERT_TRUE(child<QAbstractButton>(w.dlg, "ipv4StaticRadio")->isChecked());
+        w.setAddress("ipv4AddressEdit", c.newAddress);
+        // Acknowledged, twelve seconds, then discovered again.
+        ASSERT_TRUE(w.clickAndWait("setIpButton"));
+        const int after = w.rowOfMac(c.mac);
         ASSERT_GE(after, 0);
-        EXPECT_EQ(c.newText, dlg.ListGetItemText(1127, after, 3));
-        EXPECT_EQ(MacsOf("0a"), ListedMacs(dlg));
+        EXPECT_EQ(c.newText, w.cell(after, 3));
+        EXPECT_EQ(MacsOf("0a"), ListedMacs(w));
     }
     EXPECT_EQ(0, wireB.Count(kRequests));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(w.boxes.empty());
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/MessageBox.h"
 #include "protocol/DeviceToken.h"
 #include "protocol/Framing.h"
 #include "sim/DeviceModel.h"
 #include "tests/e2e/E2eSupport.h"
+#include "tests/e2e/NetworkWindow.h"
 #include "tests/robust/RobustSupport.h"
 
 using namespace netvane;
@@ -130,7 +130,7 @@ struct Case {
     bool adds;  // a well-formed reply of a new device
 };
 
-std::vector<Case> MalformedCases(CNetvaneDlg& dlg) {
+std::vector<Case> MalformedCases(const CDeviceTable& table) {
     std::vector<Case> cases;
     // Lengths around every boundary of the layouts and of the receive buffer.
     for (std::size_t length : {0, 1, 3, 4, 39, 40, 41, 114, 115, 147, 148, 2048, 2049}) {
@@ -148,7 +148,7 @@ std::vector<Case> MalformedCases(CNetvaneDlg& dlg) {
             junk[k] = header[k];
         cases.push_back({"junk of " + n + " bytes behind a reply B header", junk, false});
         cases.push_back({"acknowledgement cut or padded to " + n,
-                         Resized(Ack(RSP_SETIP_B, dlg.m_Devices[0].Mac, 0), length), false});
+                         Resized(Ack(RSP_SETIP_B, table.m_Devices[0].Mac, 0), length), false});
     }
     // Wrong marker.
     for (std::uint16_t marker : {0xFFFE, 0xFEFF, 0x0000, 0x7FFF}) {
@@ -205,8 +205,8 @@ std::vector<Case> MalformedCases(CNetvaneDlg& dlg) {
         cases.push_back({"damaged token", a, false});
     }
     // The devices that are listed, once more: duplicates.
-    for (int i = 0; i < dlg.m_nDeviceCount; ++i) {
-        const DEVICE_INFO& d = dlg.m_Devices[i];
+    for (int i = 0; i < table.m_nDeviceCount; ++i) {
+        const DEVICE_INFO& d = table.m_Devices[i];
         sim::DeviceConfig c;
         c.kind = d.Kind;
         std::memcpy(c.mac, d.Mac, 6);
@@ -221,10 +221,11 @@ std::vector<Case> MalformedCases(CNetvaneDlg& dlg) {
     const std::uint8_t other[6] = {0x02, 0xBB, 0, 0, 0, 1};
     for (std::uint16_t code : {RSP_SETIP_A, RSP_SETIP_B}) {
         cases.push_back(
-            {"acknowledgement of a listed device", Ack(code, dlg.m_Devices[0].Mac, 0), false});
-        cases.push_back({"refusal of a listed device", Ack(code, dlg.m_Devices[0].Mac, 5), false});
+            {"acknowledgement of a listed device", Ack(code, table.m_Devices[0].Mac, 0), false});
+        cases.push_back(
+            {"refusal of a listed device", Ack(code, table.m_Devices[0].Mac, 5), false});
         cases.push_back({"acknowledgement of another MAC", Ack(code, other, 0), false});
-        Bytes damaged = Ack(code, dlg.m_Devices[0].Mac, 0);
+        Bytes damaged = Ack(code, table.m_Devices[0].Mac, 0);
         ++damaged[11];
         cases.push_back({"damaged acknowledgement", damaged, false});
     }
@@ -273,72 +274,67 @@ std::vector<Case> NameCases() {
 class Malformed : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetMessageBoxHandler([this](const platform::MessageBoxInfo& i) {
-            boxes.push_back(i.text);
-            return IDOK;
-        });
         ASSERT_TRUE(net.Ok());
         ASSERT_TRUE(sim.Started());
         ASSERT_TRUE(peer.Ok());
-        ASSERT_TRUE(dlg.CreateModeless());  // start-up discovers the two devices
-        ASSERT_EQ(2, dlg.m_nDeviceCount);
-        port = dlg.SocketPort();
+        w.open();  // the start-up discovery finds the two devices
+        ASSERT_TRUE(w.waitIdle());
+        ASSERT_EQ(2, w.count());
+        port = w.port();
         ASSERT_NE(0u, port);
     }
-    void TearDown() override { platform::SetMessageBoxHandler(nullptr); }
 
     // Sends one datagram from the peer side and checks what it did to the table.
     void Check(const Case& c) {
         SCOPED_TRACE(c.name);
-        if (c.adds && dlg.m_nDeviceCount >= MAX_DEVICES - 1) {
-            dlg.OnBnClickedEnumerate();  // a fresh table: the two devices again
-            ASSERT_EQ(2, dlg.m_nDeviceCount);
+        if (c.adds && w.count() >= MAX_DEVICES - 1) {
+            ASSERT_TRUE(w.clickAndWait("enumerateButton"));  // a fresh table: the two devices again
+            ASSERT_EQ(2, w.count());
         }
-        const Bytes before = TableBytes(dlg);
-        const int count = dlg.m_nDeviceCount;
-        const long taken = dlg.m_nTaken;
+        const Bytes before = TableBytes(w.table());
+        const int count = w.count();
+        const long taken = w.taken();
         // Each discovery run opens a new socket: ask for its port every time.
-        ASSERT_TRUE(peer.SendTo(c.datagram, "10.77.0.1", dlg.SocketPort()));
-        ASSERT_TRUE(dlg.PumpUntilTaken(taken + 1));
-        const Bytes after = TableBytes(dlg);
+        ASSERT_TRUE(peer.SendTo(c.datagram, "10.77.0.1", w.port()));
+        ASSERT_TRUE(w.waitUntilTaken(taken + 1));
+        const Bytes after = TableBytes(w.table());
         if (!c.adds) {
             EXPECT_TRUE(before == after) << "the table changed";
         } else {
-            ASSERT_EQ(count + 1, dlg.m_nDeviceCount);
+            ASSERT_EQ(count + 1, w.count());
             const std::size_t kept = sizeof(DEVICE_INFO) * static_cast<std::size_t>(count);
             EXPECT_TRUE(std::equal(before.begin(), before.begin() + kept, after.begin()))
                 << "a listed record changed";
-            EXPECT_EQ(0, std::memcmp(dlg.m_Devices[count].Mac, c.datagram.data() + 4, 6));
+            EXPECT_EQ(0, std::memcmp(w.table().m_Devices[count].Mac, c.datagram.data() + 4, 6));
         }
-        EXPECT_EQ(dlg.m_nDeviceCount, dlg.ListGetItemCount(1127));
+        EXPECT_EQ(w.count(), w.rowCount());
     }
 
     PeerNetwork net{"10.77.0.1/24", "10.77.0.2/24"};
     SimProcess sim{net, kTwoDevices};
     PeerSocket peer{net};
-    CountingDlg dlg;
+    NetworkWindow w;
     unsigned port = 0;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(Malformed, NoneAddsOrChangesARowItShouldNot) {
-    for (const Case& c : MalformedCases(dlg))
+    for (const Case& c : MalformedCases(w.table()))
         Check(c);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(w.boxes.empty());
 }
 
 TEST_F(Malformed, NamesOfEveryLengthAndFormAddOneRowEach) {
     for (const Case& c : NameCases())
         Check(c);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(w.boxes.empty());
 }
 
 TEST_F(Malformed, UnknownCodesAreIgnored) {
     // Every code but the two replies and the two acknowledgements, on a well-formed reply of a
     // new device; sent in bursts the socket can hold, each burst taken before the next.
     Bytes b = Reply(KIND_B6);
-    const Bytes before = TableBytes(dlg);
-    long expected = dlg.m_nTaken;
+    const Bytes before = TableBytes(w.table());
+    long expected = w.taken();
     int burst = 0;
     for (unsigned code = 0; code <= 0xFFFF; ++code) {
         if (code == RSP_DISCOVER_A || code == RSP_DISCOVER_B || code == RSP_SETIP_A ||
@@ -350,12 +346,12 @@ TEST_F(Malformed, UnknownCodesAreIgnored) {
         ASSERT_TRUE(peer.SendTo(b, "10.77.0.1", port));
         ++expected;
         if (++burst == 100 || code == 0xFFFF) {
-            ASSERT_TRUE(dlg.PumpUntilTaken(expected)) << "code " << code;
+            ASSERT_TRUE(w.waitUntilTaken(expected)) << "code " << code;
             burst = 0;
         }
     }
-    EXPECT_TRUE(before == TableBytes(dlg));
-    EXPECT_EQ(2, dlg.ListGetItemCount(1127));
+    EXPECT_TRUE(before == TableBytes(w.table()));
+    EXPECT_EQ(2, w.rowCount());
 }
 
 }  // namespace

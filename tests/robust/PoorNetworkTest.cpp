@@ -12,15 +12,17 @@
 #include <string>
 #include <utility>
 
-#include "app/Wait.h"
+#include <QTimer>
+
 #include "protocol/Framing.h"
 #include "protocol/SetIp.h"
-#include "tests/dialog/VirtualLan.h"
 #include "tests/e2e/E2eSupport.h"
+#include "tests/e2e/NetworkWindow.h"
 #include "tests/robust/RobustSupport.h"
-#include "tests/support/DialogDriver.h"
-#include "tests/support/VirtualClock.h"
-#include "tests/support/VirtualNetwork.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/WindowDriver.h"
+#include "tests/support/WindowLan.h"
+#include "ui/MainDialog.h"
 
 using namespace netvane;
 using namespace netvane::testing;
@@ -31,11 +33,11 @@ constexpr int kDevices = 20;
 const char* kTwenty = "--b4 7 --b6 7 --a 6 --first-ip 10.77.0.101";
 
 // Rows of the table that repeat a MAC address (there must be none).
-int RepeatedMacs(CNetvaneDlg& dlg) {
+int RepeatedMacs(const CDeviceTable& table) {
     std::set<std::string> seen;
     int repeated = 0;
-    for (int i = 0; i < dlg.m_nDeviceCount; ++i) {
-        const auto* mac = reinterpret_cast<const char*>(dlg.m_Devices[i].Mac);
+    for (int i = 0; i < table.m_nDeviceCount; ++i) {
+        const auto* mac = reinterpret_cast<const char*>(table.m_Devices[i].Mac);
         if (!seen.insert(std::string(mac, 6)).second)
             ++repeated;
     }
@@ -55,18 +57,20 @@ Tally DiscoverRepeatedly(const std::string& impairment, int runs) {
     SimProcess sim(net, "", std::string(kTwenty) + " " + impairment);
     EXPECT_TRUE(sim.Started());
     Tally tally;
-    CNetvaneDlg dlg;
-    if (!dlg.CreateModeless())
+    NetworkWindow w;
+    w.open();
+    if (!w.waitIdle())
         return tally;
     for (int run = 0; run < runs; ++run) {
-        if (run > 0)
-            dlg.OnBnClickedEnumerate();
-        EXPECT_EQ(0, RepeatedMacs(dlg));
-        EXPECT_LE(dlg.m_nDeviceCount, kDevices);
-        EXPECT_EQ(dlg.m_nDeviceCount, dlg.ListGetItemCount(1127));
+        if (run > 0) {
+            EXPECT_TRUE(w.clickAndWait("enumerateButton"));
+        }
+        EXPECT_EQ(0, RepeatedMacs(w.table()));
+        EXPECT_LE(w.count(), kDevices);
+        EXPECT_EQ(w.count(), w.rowCount());
         ++tally.runs;
-        tally.missed += kDevices - dlg.m_nDeviceCount;
-        if (dlg.m_nDeviceCount == kDevices)
+        tally.missed += kDevices - w.count();
+        if (w.count() == kDevices)
             ++tally.runsMissingNone;
     }
     std::printf("[ figures  ] %s: %d runs, %d missing none, %d of %d devices missed\n",
@@ -99,16 +103,18 @@ TEST(PoorNetwork, DuplicationAndReorderingGiveNoDuplicateRows) {
     ASSERT_TRUE(net.Ok());
     SimProcess sim(net, "", std::string(kTwenty) + " --duplicate 50 --jitter 50 --seed 3");
     ASSERT_TRUE(sim.Started());
-    CNetvaneDlg dlg;
-    ASSERT_TRUE(dlg.CreateModeless());
+    NetworkWindow w;
+    w.open();
+    ASSERT_TRUE(w.waitIdle());
     for (int run = 0; run < 5; ++run) {
         SCOPED_TRACE(run);
-        if (run > 0)
-            dlg.OnBnClickedEnumerate();
-        PumpMessages(200);  // late copies land between runs
-        EXPECT_EQ(kDevices, dlg.m_nDeviceCount);
-        EXPECT_EQ(0, RepeatedMacs(dlg));
-        EXPECT_EQ(kDevices, dlg.ListGetItemCount(1127));
+        if (run > 0) {
+            ASSERT_TRUE(w.clickAndWait("enumerateButton"));
+        }
+        processEventsFor(200);  // late copies land between runs
+        EXPECT_EQ(kDevices, w.count());
+        EXPECT_EQ(0, RepeatedMacs(w.table()));
+        EXPECT_EQ(kDevices, w.rowCount());
     }
 }
 
@@ -145,65 +151,72 @@ protected:
                                            "--duplicate 100 --jitter 50 --seed 9");
         ASSERT_TRUE(sim->Started());
         ASSERT_TRUE(peer.Ok());
-        ASSERT_TRUE(dlg.CreateModeless());
-        ASSERT_EQ(1, dlg.m_nDeviceCount);
-        ASSERT_EQ(0, dlg.m_nSelected);
-        ASSERT_TRUE(platform::testing::Click(dlg, 1132));  // obtain an address automatically
+        w.open();
+        ASSERT_TRUE(w.waitIdle());
+        ASSERT_EQ(1, w.count());
+        ASSERT_EQ(0, w.table().m_nSelected);
+        ASSERT_TRUE(clickButton(w.dlg, "ipv4DhcpRadio"));  // obtain an address automatically
     }
     // Sends from the devices' side to the tool's port.
     void Send(const Bytes& datagram) {
-        const long taken = dlg.m_nTaken;
-        ASSERT_TRUE(peer.SendTo(datagram, "10.77.0.1", dlg.SocketPort()));
-        ASSERT_TRUE(dlg.PumpUntilTaken(taken + 1));
+        const long taken = w.taken();
+        ASSERT_TRUE(peer.SendTo(datagram, "10.77.0.1", w.port()));
+        ASSERT_TRUE(w.waitUntilTaken(taken + 1));
     }
 
     PeerNetwork net{"10.77.0.1/24", "10.77.0.2/24"};
     std::unique_ptr<SimProcess> sim;
     PeerSocket peer{net};
-    CountingDlg dlg;
+    NetworkWindow w;
 };
 
 TEST_F(DuplicatedAcks, RefusalDecidesOnceAndLateCopiesChangeNothing) {
     Start("refuse");
-    const std::uint8_t* mac = dlg.m_Devices[0].Mac;
-    dlg.OnBnClickedSetIp();
-    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
-    EXPECT_EQ(0, dlg.m_bBusy);
+    const std::uint8_t* mac = w.table().m_Devices[0].Mac;
+    ASSERT_TRUE(w.clickAndWait("setIpButton"));
+    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, w.table().m_Devices[0].Status);
+    EXPECT_FALSE(w.dlg.busy());
     // The other copies of the refusal arrive after the run; then acknowledgements that accept,
     // from the device and from another MAC address.
-    const Bytes after = TableBytes(dlg);
-    PumpMessages(300);
+    const Bytes after = TableBytes(w.table());
+    processEventsFor(300);
     Send(AckFrom(mac, 0));
     const std::uint8_t other[6] = {0x02, 0xBB, 0, 0, 0, 2};
     Send(AckFrom(other, 0));
-    EXPECT_TRUE(after == TableBytes(dlg));
-    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
+    EXPECT_TRUE(after == TableBytes(w.table()));
+    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, w.table().m_Devices[0].Status);
 }
 
 TEST_F(DuplicatedAcks, SuccessDecidesOnceAndTheDeviceIsListedOnce) {
     Start("accept");
-    dlg.OnBnClickedSetIp();  // succeeds, waits twelve seconds, discovers again
-    EXPECT_EQ(0, dlg.m_bBusy);
-    PumpMessages(200);
-    ASSERT_EQ(1, dlg.m_nDeviceCount);
-    EXPECT_EQ(1, dlg.m_Devices[0].DhcpEnabled);  // the device took the new settings
-    EXPECT_EQ(1, dlg.ListGetItemCount(1127));
+    // Succeeds, waits twelve seconds, discovers again.
+    ASSERT_TRUE(w.clickAndWait("setIpButton"));
+    EXPECT_FALSE(w.dlg.busy());
+    processEventsFor(200);
+    ASSERT_EQ(1, w.count());
+    EXPECT_EQ(1, w.table().m_Devices[0].DhcpEnabled);  // the device took the new settings
+    EXPECT_EQ(1, w.rowCount());
 }
 
 TEST_F(DuplicatedAcks, StaleAndForeignAcknowledgementsDoNotDecideARun) {
     Start("silent");
-    const std::uint8_t* mac = dlg.m_Devices[0].Mac;
+    const std::uint8_t* mac = w.table().m_Devices[0].Mac;
     // An acceptance from the device before the run, and one from another MAC during it.
     Send(AckFrom(mac, 0));
     const std::uint8_t other[6] = {0x02, 0xBB, 0, 0, 0, 3};
     const Bytes foreign = AckFrom(other, 0);
-    const unsigned port = dlg.SocketPort();
-    platform::testing::RunAfter(100, [&] { peer.SendTo(foreign, "10.77.0.1", port); });
-    platform::testing::RunAfter(1200, [&] { peer.SendTo(foreign, "10.77.0.1", port); });
-    const long taken = dlg.m_nTaken;
-    dlg.OnBnClickedSetIp();
-    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
-    EXPECT_GE(dlg.m_nTaken, taken + 2);  // the foreign ones did arrive
+    const unsigned port = w.port();
+    QTimer early, late;
+    for (QTimer* t : {&early, &late}) {
+        t->setSingleShot(true);
+        QObject::connect(t, &QTimer::timeout, [&] { peer.SendTo(foreign, "10.77.0.1", port); });
+    }
+    early.start(100);
+    late.start(1200);
+    const long taken = w.taken();
+    ASSERT_TRUE(w.clickAndWait("setIpButton"));
+    EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, w.table().m_Devices[0].Status);
+    EXPECT_GE(w.taken(), taken + 2);  // the foreign ones did arrive
 }
 
 // ---- Configuration on the virtual LAN with a seeded loss --------------------------------
@@ -221,32 +234,29 @@ sim::DeviceConfig VirtualDevice() {
 
 // Hands the tool's datagrams to the devices and their answers back, losing each one with
 // `lossPercent` percent probability while `lossy` is set.
-void LoseOnTheWay(VirtualLan& lan, std::mt19937& random, const bool& lossy, int lossPercent) {
+void LoseOnTheWay(WindowLan& lan, std::mt19937& random, const bool& lossy, int lossPercent) {
     auto lost = [&random, &lossy, lossPercent] {
         return lossy && static_cast<int>(random() % 100) < lossPercent;
     };
-    lan.net.SetPeerHandler([&lan, lost](const platform::testing::SentDatagram& d) {
+    lan.link.peer = [&lan, lost](const SentDatagram& d) {
         if (lost())
             return;
         auto answers =
-            lan.devices.Handle(lan.clock.NowMs(), d.bytes.data(), static_cast<int>(d.bytes.size()),
-                               d.from.address, d.from.port, d.to.address, d.to.port);
+            lan.devices.Handle(lan.time.nowMs(), d.bytes.data(), static_cast<int>(d.bytes.size()),
+                               kToolAddress, 50000, d.address, d.port);
         for (auto& a : answers) {
             if (lost())
                 continue;
-            const platform::testing::Endpoint to{a.broadcast ? kBroadcast : a.address, a.port};
             auto bytes = a.bytes;
-            lan.clock.ScheduleIn(a.delayMs, [&lan, to, bytes] {
-                lan.net.Deliver({Ip(10, 0, 0, 21), PORT_B}, to, bytes);
-            });
+            lan.time.scheduleIn(a.delayMs, [&lan, bytes] { lan.link.deliver(bytes); });
         }
-    });
+    };
 }
 
 // A configuration run succeeded when discovery followed it.
-bool RediscoveryFollowed(VirtualLan& lan) {
+bool RediscoveryFollowed(const WindowLan& lan) {
     bool configuring = false;
-    for (const auto& d : lan.net.Sent()) {
+    for (const auto& d : lan.link.sent()) {
         std::uint16_t code = 0;
         ReadHeader(d.bytes.data(), static_cast<int>(d.bytes.size()), &code);
         if (code == CMD_SETIP_B6)
@@ -257,21 +267,29 @@ bool RediscoveryFollowed(VirtualLan& lan) {
     return false;
 }
 
+// The window on the virtual LAN, its start-up discovery run to its end.
+void StartOn(WindowLan& lan, ui::MainDialog& dlg) {
+    showWindow(dlg);
+    dlg.start();
+    ASSERT_TRUE(lan.time.runWhile([&] { return dlg.busy(); }));
+}
+
 TEST(LossyVirtualLan, ConfigurationWithTenPercentLossSucceedsInNineteenOfTwenty) {
     std::mt19937 random(10);
     int successes = 0;
     for (int run = 0; run < 20; ++run) {
-        VirtualLan lan;
+        WindowLan lan;
         lan.devices.Add(VirtualDevice());
         bool lossy = false;  // the discovery before the run is not what is measured
         LoseOnTheWay(lan, random, lossy, 10);
-        CNetvaneDlg dlg;
-        ASSERT_TRUE(dlg.CreateModeless());
-        ASSERT_EQ(1, dlg.m_nDeviceCount);
-        ASSERT_TRUE(platform::testing::Click(dlg, 1132));
-        lan.net.ClearSent();
+        ui::MainDialog dlg(lan.link, lan.time);
+        ASSERT_NO_FATAL_FAILURE(StartOn(lan, dlg));
+        ASSERT_EQ(1, dlg.table().m_nDeviceCount);
+        ASSERT_TRUE(clickButton(dlg, "ipv4DhcpRadio"));
+        lan.link.clearSent();
         lossy = true;
-        dlg.OnBnClickedSetIp();
+        ASSERT_TRUE(clickButton(dlg, "setIpButton"));
+        ASSERT_TRUE(lan.time.runWhile([&] { return dlg.busy(); }));
         lossy = false;
         if (RediscoveryFollowed(lan))
             ++successes;
@@ -290,23 +308,24 @@ TEST(LossyVirtualLan, FirstAcknowledgementOfTheRightDeviceDecides) {
                  {"refusal, then acceptance", 5, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VirtualLan lan;
+        WindowLan lan;
         sim::DeviceConfig d = VirtualDevice();
         d.ack = sim::AckBehaviour::Silent;  // only the acknowledgements below arrive
         lan.devices.Add(d);
-        CNetvaneDlg dlg;
-        ASSERT_TRUE(dlg.CreateModeless());
-        ASSERT_TRUE(platform::testing::Click(dlg, 1132));
-        lan.net.ClearSent();
-        const std::uint64_t t0 = lan.clock.NowMs();
-        lan.InjectAt(t0 + 100, AckFrom(other, 0));
-        lan.InjectAt(t0 + 100, AckFrom(other, 7));
-        lan.InjectAt(t0 + 200, AckFrom(d.mac, c.first));
-        lan.InjectAt(t0 + 200, AckFrom(d.mac, c.second));
-        lan.InjectAt(t0 + 210, AckFrom(d.mac, c.second));
-        dlg.OnBnClickedSetIp();
+        ui::MainDialog dlg(lan.link, lan.time);
+        ASSERT_NO_FATAL_FAILURE(StartOn(lan, dlg));
+        ASSERT_TRUE(clickButton(dlg, "ipv4DhcpRadio"));
+        lan.link.clearSent();
+        const std::uint64_t t0 = lan.time.nowMs();
+        lan.injectAt(t0 + 100, AckFrom(other, 0));
+        lan.injectAt(t0 + 100, AckFrom(other, 7));
+        lan.injectAt(t0 + 200, AckFrom(d.mac, c.first));
+        lan.injectAt(t0 + 200, AckFrom(d.mac, c.second));
+        lan.injectAt(t0 + 210, AckFrom(d.mac, c.second));
+        ASSERT_TRUE(clickButton(dlg, "setIpButton"));
+        ASSERT_TRUE(lan.time.runWhile([&] { return dlg.busy(); }));
         int requests = 0;
-        for (const auto& s : lan.net.Sent()) {
+        for (const auto& s : lan.link.sent()) {
             std::uint16_t code = 0;
             if (ReadHeader(s.bytes.data(), static_cast<int>(s.bytes.size()), &code) &&
                 code == CMD_SETIP_B6)
@@ -315,7 +334,7 @@ TEST(LossyVirtualLan, FirstAcknowledgementOfTheRightDeviceDecides) {
         EXPECT_EQ(1, requests);
         EXPECT_EQ(c.success, RediscoveryFollowed(lan));
         if (!c.success) {
-            EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.m_Devices[0].Status);
+            EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, dlg.table().m_Devices[0].Status);
         }
     }
 }
@@ -332,28 +351,27 @@ TEST(PoorNetworkByHand, DISABLED_ConfigurationWithTenPercentLoss) {
     ASSERT_TRUE(net.Ok());
     SimProcess sim(net, OneDevice("accept"), "--loss 10 --seed 11");
     ASSERT_TRUE(sim.Started());
-    CNetvaneDlg dlg;
-    ASSERT_TRUE(dlg.CreateModeless());
+    NetworkWindow w;
+    w.open();
+    ASSERT_TRUE(w.waitIdle());
     int runs = 0, successes = 0;
     while (runs < 20) {
-        if (dlg.m_nDeviceCount != 1) {  // discovery lost the device: not what is measured
-            dlg.OnBnClickedEnumerate();
+        if (w.count() != 1) {  // discovery lost the device: not what is measured
+            ASSERT_TRUE(w.clickAndWait("enumerateButton"));
             continue;
         }
-        ASSERT_TRUE(platform::testing::Click(dlg, runs % 2 == 0 ? 1133 : 1132));
+        ASSERT_TRUE(clickButton(w.dlg, runs % 2 == 0 ? "ipv4StaticRadio" : "ipv4DhcpRadio"));
         if (runs % 2 == 0) {
-            dlg.SetAddress(1128, 0x0A4D001F);  // 10.77.0.31
-            dlg.SetAddress(1131, 0xFFFFFF00);
+            w.setAddress("ipv4AddressEdit", 0x0A4D001F);  // 10.77.0.31
+            w.setAddress("subnetMaskEdit", 0xFFFFFF00);
         }
-        dlg.OnBnClickedSetIp();
+        ASSERT_TRUE(w.clickAndWait("setIpButton"));
         ++runs;
         // A success is followed by discovery, which leaves nothing marked as failed.
-        if (dlg.m_nDeviceCount == 0 || (dlg.m_Devices[0].Status & STATUS_FAILED) == 0)
+        const bool success = w.count() == 0 || (w.table().m_Devices[0].Status & STATUS_FAILED) == 0;
+        if (success)
             ++successes;
-        std::printf("[ figures  ] run %d: %s\n", runs,
-                    dlg.m_nDeviceCount == 0 || (dlg.m_Devices[0].Status & STATUS_FAILED) == 0
-                        ? "success"
-                        : "failure");
+        std::printf("[ figures  ] run %d: %s\n", runs, success ? "success" : "failure");
     }
     std::printf("[ figures  ] real network, 10%% loss: %d of %d configurations succeeded\n",
                 successes, runs);

@@ -11,29 +11,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/Wait.h"
-#include "platform/Time.h"
-
 namespace netvane::testing {
 
-unsigned CountingDlg::SocketPort() {
-    std::string address;
-    UINT port = 0;
-    return m_Socket.GetSockName(address, port) ? port : 0;
-}
-
-bool CountingDlg::PumpUntilTaken(long count, int limitMs) {
-    const DWORD start = GetTickCount();
-    while (m_nTaken < count) {
-        if (GetTickCount() - start >= static_cast<DWORD>(limitMs))
-            return false;
-        PumpMessages(5);
-    }
-    return true;
-}
-
-Bytes TableBytes(CNetvaneDlg& dlg) {
-    const CDeviceTable& t = dlg.Table();
+Bytes TableBytes(const CDeviceTable& t) {
     const auto* records = reinterpret_cast<const std::uint8_t*>(t.m_Devices);
     Bytes bytes(records, records + sizeof t.m_Devices);
     for (int v : {t.m_nDeviceCount, t.m_nSelected}) {

@@ -1,38 +1,20 @@
-// Robustness support: the dialog with a count of the datagrams it has taken, a UDP socket in
-// the peer namespace that plays "anyone on the segment", and process measurements.
+// Robustness support: the device table as bytes, a UDP socket in the peer namespace that plays
+// "anyone on the segment", and process measurements.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/NetvaneDlg.h"
+#include "engine/DeviceTable.h"
 #include "tests/support/NetNs.h"
 
 namespace netvane::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The main dialog, counting every datagram its socket hands to the intake.
-class CountingDlg : public CNetvaneDlg {
-public:
-    void ProcessDatagram(const std::uint8_t* buffer, int length, const std::string& address,
-                         unsigned port) override {
-        ++m_nTaken;
-        CNetvaneDlg::ProcessDatagram(buffer, length, address, port);
-    }
-    // Port of the tool's socket.
-    unsigned SocketPort();
-    // Pumps messages until `count` datagrams have been taken in all, or `limitMs` have passed;
-    // true when they have.
-    bool PumpUntilTaken(long count, int limitMs = 5000);
-
-    long m_nTaken = 0;
-};
-
 // The device table as bytes: records, count, selection and sort flags.
-Bytes TableBytes(CNetvaneDlg& dlg);
+Bytes TableBytes(const CDeviceTable& table);
 
 // A UDP socket opened inside the peer namespace (it stays there whatever thread uses it).
 class PeerSocket {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/MessageBox.h"
 #include "tests/e2e/E2eSupport.h"
+#include "tests/e2e/NetworkWindow.h"
 #include "tests/robust/RobustSupport.h"
-#include "tests/support/DialogDriver.h"
+#include "tests/support/WindowDriver.h"
 
 using namespace netvane;
 using namespace netvane::testing;
@@ -43,36 +43,31 @@ ack = silent
 TEST(Soak, DISABLED_RepeatedDiscoveryAndConfiguration) {
     const char* env = std::getenv("NETVANE_SOAK_SECONDS");
     const int seconds = env != nullptr ? std::atoi(env) : 600;
-    platform::SetMessageBoxHandler([](const platform::MessageBoxInfo&) { return IDOK; });
     PeerNetwork net("10.77.0.1/24", "10.77.0.2/24");
     ASSERT_TRUE(net.Ok());
     SimProcess sim(net, kDevices, "--b6 10 --a 10 --b4 10 --first-ip 10.77.0.101 --loss 2");
     ASSERT_TRUE(sim.Started());
-    CNetvaneDlg dlg;
-    ASSERT_TRUE(dlg.CreateModeless());
+    NetworkWindow w;
+    w.open();
+    ASSERT_TRUE(w.waitIdle());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int discoveries = 1, configurations = 0;
     const long startKb = ResidentKb();
     for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
-        dlg.OnBnClickedEnumerate();
+        ASSERT_TRUE(w.clickAndWait("enumerateButton"));
         ++discoveries;
         // Configure one of the three named devices in turn (accepted, refused, unanswered).
-        const std::uint8_t target = static_cast<std::uint8_t>(1 + round % 3);
-        int row = -1;
-        for (int i = 0; i < dlg.ListGetItemCount(1127); ++i) {
-            if (dlg.ListGetItemText(1127, i, 2) == "00-1a-2b-00-0a-0" + std::to_string(target))
-                row = i;
-        }
+        const int target = 1 + round % 3;
+        const int row = w.rowOfMac("00-1a-2b-00-0a-0" + std::to_string(target));
         if (row < 0)
             continue;
-        platform::testing::ClickListRow(dlg, 1127, row);
-        platform::testing::Click(dlg, 1132);
-        dlg.OnBnClickedSetIp();
+        clickRow(w.dlg, "deviceList", row);
+        clickButton(w.dlg, "ipv4DhcpRadio");
+        ASSERT_TRUE(w.clickAndWait("setIpButton"));
         ++configurations;
     }
     std::printf("[ figures  ] soak: %d discoveries, %d configurations, VmRSS %ld kB -> %ld kB\n",
                 discoveries, configurations, startKb, ResidentKb());
-    platform::SetMessageBoxHandler(nullptr);
 }
 
 }  // namespace

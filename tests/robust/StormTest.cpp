@@ -8,15 +8,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <thread>
 
-#include "app/Wait.h"
-#include "platform/MessageBox.h"
+#include <QTimer>
+
 #include "protocol/Framing.h"
 #include "tests/e2e/E2eSupport.h"
+#include "tests/e2e/NetworkWindow.h"
 #include "tests/robust/RobustSupport.h"
-#include "tests/support/DialogDriver.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/WindowDriver.h"
 
 using namespace netvane;
 using namespace netvane::testing;
@@ -31,30 +32,30 @@ constexpr int kDevices = 10;
 // A 10 ms timer on the window thread that notes how late each tick runs.
 class Ticker {
 public:
-    Ticker() : m_state(std::make_shared<State>()) { schedule(m_state); }
-    ~Ticker() { m_state->stopped = true; }
-    double MaxLateMs() const { return m_state->maxLateMs; }
-    int Ticks() const { return m_state->ticks; }
+    Ticker() {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double late =
+                std::chrono::duration<double, std::milli>(Clock::now() - m_due).count();
+            m_maxLateMs = std::max(m_maxLateMs, late);
+            ++m_ticks;
+            arm();
+        });
+        arm();
+    }
+    double MaxLateMs() const { return m_maxLateMs; }
+    int Ticks() const { return m_ticks; }
 
 private:
-    struct State {
-        bool stopped = false;
-        double maxLateMs = 0;
-        int ticks = 0;
-    };
-    static void schedule(const std::shared_ptr<State>& state) {
-        const Clock::time_point due = Clock::now() + std::chrono::milliseconds(10);
-        platform::testing::RunAfter(10, [state, due] {
-            if (state->stopped)
-                return;
-            const double late =
-                std::chrono::duration<double, std::milli>(Clock::now() - due).count();
-            state->maxLateMs = std::max(state->maxLateMs, late);
-            ++state->ticks;
-            schedule(state);
-        });
+    void arm() {
+        m_due = Clock::now() + std::chrono::milliseconds(10);
+        m_timer.start(10);
     }
-    std::shared_ptr<State> m_state;
+    QTimer m_timer;
+    Clock::time_point m_due;
+    double m_maxLateMs = 0;
+    int m_ticks = 0;
 };
 
 // Junk of the three kinds: wrong marker, unknown code, reply with a bad checksum.
@@ -82,20 +83,19 @@ Bytes Junk(int i) {
 class Storm : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetMessageBoxHandler([](const platform::MessageBoxInfo&) { return IDOK; });
         ASSERT_TRUE(net.Ok());
         ASSERT_TRUE(sim.Started());
         ASSERT_TRUE(peer.Ok());
-        ASSERT_TRUE(dlg.CreateModeless());
-        ASSERT_EQ(kDevices, dlg.m_nDeviceCount);
-        port = dlg.SocketPort();
+        w.open();
+        ASSERT_TRUE(w.waitIdle());
+        ASSERT_EQ(kDevices, w.count());
+        port = w.port();
         for (int k = 0; k < 3; ++k)
             junk[k] = Junk(k);
     }
     void TearDown() override {
         if (sender.joinable())
             sender.join();
-        platform::SetMessageBoxHandler(nullptr);
     }
 
     // Starts sending `count` junk datagrams on a thread of its own.
@@ -107,9 +107,8 @@ protected:
             done = true;
         });
     }
-    void PumpUntilStormEnds() {
-        while (!done)
-            PumpMessages(10);
+    void HandleEventsUntilStormEnds() {
+        processEventsUntil([this] { return done.load(); }, 120000);
         if (sender.joinable())
             sender.join();
     }
@@ -117,7 +116,7 @@ protected:
     PeerNetwork net{"10.77.0.1/24", "10.77.0.2/24"};
     SimProcess sim{net, "", "--b6 5 --a 5 --first-ip 10.77.0.101"};
     PeerSocket peer{net};
-    CountingDlg dlg;
+    NetworkWindow w;
     unsigned port = 0;
     Bytes junk[3];
     std::thread sender;
@@ -127,31 +126,30 @@ protected:
 TEST_F(Storm, DuringDiscoveryTheWindowKeepsUpAndEveryDeviceIsListed) {
     // A smaller storm first, so that what the storm itself costs is paid before measuring.
     StartStorm(kStormSize / 10);
-    PumpUntilStormEnds();
-    PumpMessages(200);
+    HandleEventsUntilStormEnds();
+    processEventsFor(200);
     const long before = ResidentKb();
 
     Ticker ticker;
-    // The run opens a new socket: the storm starts once it has, aimed at its port.
-    platform::testing::RunAfter(1, [this] {
-        port = dlg.SocketPort();
-        StartStorm(kStormSize);
-    });
     const Clock::time_point start = Clock::now();
-    dlg.OnBnClickedEnumerate();
+    // The run opens a new socket as it starts: the storm is aimed at its port.
+    ASSERT_TRUE(clickButton(w.dlg, "enumerateButton"));
+    port = w.port();
+    StartStorm(kStormSize);
+    ASSERT_TRUE(w.waitIdle());
     const bool stormOutlastedRun = !done;
-    PumpUntilStormEnds();
+    HandleEventsUntilStormEnds();
     const double stormMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    PumpMessages(200);
+    processEventsFor(200);
     const long after = ResidentKb();
 
     std::printf(
         "[ figures  ] storm during discovery: %.0f ms, %ld datagrams taken, timer at most "
         "%.1f ms late over %d ticks, VmRSS %ld kB -> %ld kB, storm outlasted run: %s\n",
-        stormMs, dlg.m_nTaken, ticker.MaxLateMs(), ticker.Ticks(), before, after,
+        stormMs, w.taken(), ticker.MaxLateMs(), ticker.Ticks(), before, after,
         stormOutlastedRun ? "yes" : "no");
-    EXPECT_EQ(kDevices, dlg.m_nDeviceCount);
-    EXPECT_EQ(kDevices, dlg.ListGetItemCount(1127));
+    EXPECT_EQ(kDevices, w.count());
+    EXPECT_EQ(kDevices, w.rowCount());
     EXPECT_LE(ticker.MaxLateMs(), 100.0);
 #if !defined(__SANITIZE_ADDRESS__)
     // (AddressSanitizer holds freed blocks back in its quarantine, so RSS grows there anyway.)
@@ -164,21 +162,21 @@ TEST_F(Storm, WhileIdleTheCpuGoesBackToIdleWithinASecond) {
     const long before = ResidentKb();
     StartStorm(kStormSize);
     const double cpuStart = ThreadCpuMs();
-    PumpUntilStormEnds();
+    HandleEventsUntilStormEnds();
     const double cpuStorm = ThreadCpuMs() - cpuStart;
-    PumpMessages(1000);
+    processEventsFor(1000);
     const double cpuAtOneSecond = ThreadCpuMs();
-    PumpMessages(1000);
+    processEventsFor(1000);
     const double cpuIdle = ThreadCpuMs() - cpuAtOneSecond;
     const long after = ResidentKb();
     std::printf(
         "[ figures  ] idle storm: window thread used %.0f ms CPU during it, %.1f ms in "
         "the second from 1 s after it, timer at most %.1f ms late, VmRSS %ld kB -> "
         "%ld kB, %ld datagrams taken\n",
-        cpuStorm, cpuIdle, ticker.MaxLateMs(), before, after, dlg.m_nTaken);
+        cpuStorm, cpuIdle, ticker.MaxLateMs(), before, after, w.taken());
     EXPECT_LT(cpuIdle, 100.0);  // idle: a tenth of a core at most, timers included
     EXPECT_LE(ticker.MaxLateMs(), 100.0);
-    EXPECT_EQ(kDevices, dlg.m_nDeviceCount);
+    EXPECT_EQ(kDevices, w.count());
 }
 
 }  // namespace

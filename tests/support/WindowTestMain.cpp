@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "tests/support/NetNs.h"
+#include "tests/support/RefuseBindToDevice.h"
 #include "ui/IpAddressEdit.h"
 #include "ui/StatusLine.h"
 
@@ -24,6 +25,8 @@ QAccessibleInterface* accessibleFactory(const QString&, QObject* object) {
 
 int main(int argc, char** argv) {
     netvane::testing::EnterPrivateNetworkNamespace();
+    // NV_TEST_REFUSE_BINDTODEVICE=1: the kernel refuses SO_BINDTODEVICE as old ones do.
+    netvane::testing::RefuseBindToDeviceIfAsked();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(netvane);  // the icons, from the window's static library
