@@ -37,8 +37,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
         return l;
     };
     QLabel* company = label("companyLabel", NETVANE_COMPANY);
-    QLabel* description =
-        label("descriptionLabel", "Netvane network device configuration tool");
+    QLabel* description = label("descriptionLabel", "Netvane network device configuration tool");
     QLabel* version = label("versionLabel", NETVANE_VERSION_TEXT);
     QLabel* copyright = label("copyrightLabel", NETVANE_COPYRIGHT);
     QLabel* trademarks = label("trademarksLabel", NETVANE_TRADEMARKS);
@@ -66,6 +65,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(rule, 4, 1, 1, 2);
     grid->addWidget(trademarks, 5, 1, 1, 2);
     grid->setColumnStretch(1, 1);
+    grid->setSizeConstraint(QLayout::SetFixedSize);  // nothing in it would use more room
     setTabOrder(ok, ok);
     ok->setFocus();
 }
