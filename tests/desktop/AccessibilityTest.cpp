@@ -31,7 +31,9 @@ struct Expected {
 
 // A caption names its own control; a control without one is named by its label. The IPv6
 // group's gateway and DNS fields have names of their own, apart from the IPv4 group's. What
-// sits right inside a group with a title is labelled by that title as well.
+// sits right inside a group with a title is labelled by that title as well. In the order the
+// tree lists them, depth first ("Auto" stands beside the first button, the other buttons of
+// the groups head the frames that hold their fields).
 const Expected kControls[] = {
     {"deviceListLabel", "label", "Device list:", "", nullptr},
     {"deviceList", "tree", "Device list:", nullptr, nullptr},  // the list tells no relations
@@ -43,8 +45,8 @@ const Expected kControls[] = {
     {"ipv4Group", "grouping", "IPv4 settings", "", "settingsPanel"},
     {"ipv4DhcpRadio", "radio button", "Obtain an IP address automatically", "IPv4 settings",
      "ipv4Group"},
-    {"ipv4StaticRadio", "radio button", "Use the following IP address:", "", "ipv4Group"},
     {"ipv4AutoRadio", "radio button", "Auto", "IPv4 settings", "ipv4Group"},
+    {"ipv4StaticRadio", "radio button", "Use the following IP address:", "", "ipv4Group"},
     {"ipv4AddressLabel", "label", "IP address:", "", "ipv4Group"},
     {"ipv4AddressEdit", "grouping", "IP address:", "IP address:", "ipv4Group"},
     {"subnetMaskLabel", "label", "Subnet mask:", "", "ipv4Group"},
@@ -98,6 +100,18 @@ const AccessibleNode* NodeNamed(const std::vector<AccessibleNode>& tree, QWidget
 
 void ExpectEveryControl(QWidget& window) {
     const auto tree = AccessibleTree(window);
+    std::vector<std::string> order;
+    for (const AccessibleNode& n : tree) {
+        auto* w = qobject_cast<QWidget*>(n.object);
+        for (const Expected& e : kControls) {
+            if (w != nullptr && w->objectName() == QLatin1String(e.control))
+                order.push_back(e.control);
+        }
+    }
+    std::vector<std::string> expected;
+    for (const Expected& e : kControls)
+        expected.push_back(e.control);
+    EXPECT_EQ(expected, order);
     for (const Expected& e : kControls) {
         SCOPED_TRACE(e.control);
         QWidget* w = child(window, e.control);
