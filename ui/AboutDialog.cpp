@@ -37,7 +37,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
         return l;
     };
     QLabel* company = label("companyLabel", NETVANE_COMPANY);
-    QLabel* description = label("descriptionLabel", "Netvane network device configuration tool");
+    QLabel* description =
+        label("descriptionLabel", "Netvane network device configuration tool");
     QLabel* version = label("versionLabel", NETVANE_VERSION_TEXT);
     QLabel* copyright = label("copyrightLabel", NETVANE_COPYRIGHT);
     QLabel* trademarks = label("trademarksLabel", NETVANE_TRADEMARKS);
