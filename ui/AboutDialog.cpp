@@ -65,6 +65,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(rule, 4, 1, 1, 2);
     grid->addWidget(trademarks, 5, 1, 1, 2);
     grid->setColumnStretch(1, 1);
+    grid->setSizeConstraint(QLayout::SetFixedSize);  // nothing in it would use more room
     setTabOrder(ok, ok);
     ok->setFocus();
 }

@@ -80,6 +80,11 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
         }
         auto* f = new AddressField(this);
         f->setFrame(false);
+        // The control paints the background; a field painting its own would cover the frame's
+        // edge where a scaled screen rounds the field's rectangle outwards.
+        QPalette clear = f->palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        f->setPalette(clear);
         f->setAlignment(Qt::AlignCenter);
         f->setMaxLength(3);
         f->setValidator(

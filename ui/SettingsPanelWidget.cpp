@@ -123,7 +123,9 @@ SettingsPanelWidget::SettingsPanelWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void SettingsPanelWidget::build() {
-    for (const RadioSpec& spec : kRadios) {
+    // The controls are created in tab order, so that the focus chain follows it and each address
+    // control keeps its fields together in it.
+    auto makeRadio = [this](const RadioSpec& spec) {
         auto* button = new RadioButton(QString::fromLatin1(spec.text), this);
         button->setObjectName(QString::fromLatin1(spec.objectName));
         button->installEventFilter(this);
@@ -132,14 +134,14 @@ void SettingsPanelWidget::build() {
         connect(button, &RadioButton::arrowPressed, this,
                 [this, r](bool forward) { moveInGroup(r, forward); });
         m_controls[std::size_t(controlOf(r))] = button;
-    }
-    // "Auto" is no tab stop.
-    radio(PanelRadio::Ipv4Auto)->setFocusPolicy(Qt::ClickFocus);
-
-    for (const FieldSpec& spec : kFields) {
+    };
+    auto makeLabel = [this](const FieldSpec& spec) {
         auto* label = new QLabel(QString::fromLatin1(spec.text), this);
         label->setObjectName(QString::fromLatin1(spec.labelName));
         label->setTextFormat(Qt::PlainText);
+        m_controls[std::size_t(spec.label)] = label;
+    };
+    auto makeField = [this](const FieldSpec& spec) {
         const QString name = spec.accessibleName ? QString::fromLatin1(spec.accessibleName)
                                                  : QString::fromLatin1(spec.text);
         QWidget* field = nullptr;
@@ -157,10 +159,24 @@ void SettingsPanelWidget::build() {
             field = line;
         }
         field->setObjectName(QString::fromLatin1(spec.fieldName));
-        label->setBuddy(field);
-        m_controls[std::size_t(spec.label)] = label;
+        static_cast<QLabel*>(control(spec.label))->setBuddy(field);
         m_controls[std::size_t(spec.field)] = field;
+    };
+    for (std::size_t i = 0; i < kPanelControlCount; ++i) {
+        for (const RadioSpec& spec : kRadios) {
+            if (controlOf(spec.radio) == C(i))
+                makeRadio(spec);
+        }
+        for (const FieldSpec& spec : kFields) {
+            if (spec.label == C(i))
+                makeLabel(spec);
+            if (spec.field == C(i))
+                makeField(spec);
+        }
     }
+    // "Auto" is no tab stop.
+    radio(PanelRadio::Ipv4Auto)->setFocusPolicy(Qt::ClickFocus);
+
     QLineEdit* prefix = edit(C::PrefixLength);
     connect(prefix, &QLineEdit::textChanged, this, [this] { correctPrefixLength(); });
     // Room for three digits, as the field takes no more.
@@ -241,18 +257,6 @@ void SettingsPanelWidget::build() {
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(ipv4, 185);
     row->addWidget(ipv6, 250);
-
-    // Tab order: each control after the one before it, the address controls by their first
-    // field, "Auto" and the labels not at all.
-    QWidget* previous = nullptr;
-    for (QWidget* w : m_controls) {
-        QWidget* stop = w->focusProxy() ? w->focusProxy() : w;
-        if (!(stop->focusPolicy() & Qt::TabFocus))
-            continue;
-        if (previous != nullptr)
-            QWidget::setTabOrder(previous, stop);
-        previous = stop;
-    }
 }
 
 RadioButton* SettingsPanelWidget::radio(PanelRadio r) const {

@@ -1,9 +1,14 @@
-// A few simulated devices of every kind on the virtual LAN, so that the dialog shows rows.
+// A few simulated devices of every kind on the virtual LAN, so that the window shows rows.
 #pragma once
 
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
 #include <string>
 
-#include "tests/dialog/VirtualLan.h"
+#include "tests/support/WindowDriver.h"
+#include "tests/support/WindowLan.h"
+#include "ui/MainDialog.h"
 
 namespace netvane::testing {
 
@@ -72,9 +77,58 @@ dns_auto = yes
 )";
 constexpr int kDesktopDeviceCount = 6;
 
-inline void AddDesktopDevices(VirtualLan& lan) {
+inline bool AddDesktopDevices(WindowLan& lan) {
     std::string error;
-    lan.devices.LoadText(kDesktopDevices, "desktop devices", error);
+    return lan.devices.LoadText(kDesktopDevices, "desktop devices", error);
+}
+
+// The window on the virtual LAN, shown, with the simulated devices (or none) answering.
+struct DesktopWindow {
+    explicit DesktopWindow(bool devices = true, bool withAdapter = true) : lan(withAdapter) {
+        if (devices)
+            loaded = AddDesktopDevices(lan);
+    }
+    // Shows the window and runs its start-up discovery to the end; false when it did not end.
+    bool open() {
+        showWindow(dlg);
+        dlg.start();
+        return idle();
+    }
+    // Runs virtual time until the window's run has ended.
+    bool idle() {
+        return lan.time.runWhile([this] { return dlg.busy(); });
+    }
+    int count() const { return dlg.table().m_nDeviceCount; }
+
+    WindowLan lan;
+    bool loaded = true;
+    ui::MainDialog dlg{lan.link, lan.time};
+};
+
+inline QPalette LightPalette() {
+    return QApplication::style()->standardPalette();
+}
+
+// A dark desktop palette, as a dark theme gives the program.
+inline QPalette DarkPalette() {
+    QPalette p;
+    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230), grey(127, 127, 127);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::Text, grey);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, grey);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, grey);
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
+    return p;
 }
 
 }  // namespace netvane::testing

@@ -1,43 +1,50 @@
-// The dialog follows the desktop's font: a larger application font makes a larger dialog, in
-// the same proportions, with every caption still whole.
+// The window follows the desktop's font: a larger application font makes a larger window, with
+// every caption still whole.
 #include <gtest/gtest.h>
 
-#include "app/AboutDlg.h"
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+
+#include "tests/desktop/DesktopLan.h"
 #include "tests/desktop/Layout.h"
-#include "tests/support/DialogDriver.h"
+#include "ui/AboutDialog.h"
 
 using namespace netvane::testing;
-namespace pt = platform::testing;
 
 namespace {
 
 class ApplicationFont : public ::testing::Test {
 protected:
-    void TearDown() override { pt::SetApplicationFontPointSize(m_original); }
-    const double m_original = pt::ApplicationFontPointSize();
+    void TearDown() override { QApplication::setFont(m_original); }
+    static void SetPointSize(double points) {
+        QFont f = QApplication::font();
+        f.setPointSizeF(points);
+        QApplication::setFont(f);
+    }
+    const QFont m_original = QApplication::font();
+    const double m_points = m_original.pointSizeF();
 };
 
-struct Size {
-    int w = 0, h = 0;
-    double dux = 0, duy = 0;
-};
-
-Size MainDialogAt(double points) {
-    pt::SetApplicationFontPointSize(points);
-    CDialog dlg(102);
-    Size s;
-    if (!dlg.CreateModeless(FALSE))
-        return s;
-    dlg.GetClientSize(&s.w, &s.h);
-    pt::DialogUnitSize(dlg, &s.dux, &s.duy);
-    ExpectTemplateLayout(dlg, 102);
-    return s;
+// The size the main window opens at with a font of `points`, after its start-up discovery
+// (nobody answers, so the status line says so at length); its layout checked on the way.
+QSize MainWindowAt(double points) {
+    QFont f = QApplication::font();
+    f.setPointSizeF(points);
+    QApplication::setFont(f);
+    DesktopWindow w(/*devices=*/false);
+    if (!w.open())
+        return QSize();
+    ExpectWholeCaptions(w.dlg);
+    ExpectNoOverlaps(w.dlg);
+    ExpectMainArrangement(w.dlg);
+    return w.dlg.size();
 }
 
-TEST_F(ApplicationFont, DialogGrowsWithTheFont) {
-    ASSERT_GT(m_original, 0);
-    const Size base = MainDialogAt(m_original);
-    ASSERT_GT(base.w, 0);
+TEST_F(ApplicationFont, WindowGrowsWithTheFont) {
+    ASSERT_GT(m_points, 0);
+    const QSize base = MainWindowAt(m_points);
+    ASSERT_GT(base.width(), 0);
     struct Case {
         const char* name;
         double factor;
@@ -46,31 +53,37 @@ TEST_F(ApplicationFont, DialogGrowsWithTheFont) {
         {"a third larger", 4.0 / 3}, {"half as large again", 1.5}, {"twice", 2.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Size s = MainDialogAt(m_original * c.factor);
-        // Whole pixels per character and the font's own shapes allow a few per cent either way.
-        EXPECT_NEAR(c.factor, double(s.w) / base.w, 0.1 * c.factor);
-        EXPECT_NEAR(c.factor, double(s.h) / base.h, 0.1 * c.factor);
-        EXPECT_NEAR(base.dux / base.duy, s.dux / s.duy, 0.1);
+        const QSize s = MainWindowAt(m_points * c.factor);
+        // The list is as wide as so many letters: the window widens with the font, whole
+        // pixels per character and the font's own shapes allowing a few per cent either way.
+        EXPECT_NEAR(c.factor, double(s.width()) / base.width(), 0.1 * c.factor);
+        // Rows of text grow with the font; the spacing between them is the style's and stays.
+        EXPECT_GT(double(s.height()) / base.height(), 1 + (c.factor - 1) / 2);
+        EXPECT_LT(double(s.height()) / base.height(), c.factor * 1.1);
     }
 }
 
 TEST_F(ApplicationFont, AboutBoxShowsItsWholeTextWithALargerFont) {
     for (double factor : {1.0, 4.0 / 3, 1.5, 2.0}) {
         SCOPED_TRACE(factor);
-        pt::SetApplicationFontPointSize(m_original * factor);
-        CAboutDlg about;
-        ASSERT_TRUE(about.CreateModeless(FALSE));
-        for (int id = 400; id <= 404; ++id)
-            EXPECT_TRUE(pt::ShowsWholeText(about, id))
-                << id << " \"" << about.GetDlgItemText(id) << '"';
+        SetPointSize(m_points * factor);
+        netvane::ui::AboutDialog about;
+        showWindow(about);
+        ExpectWholeCaptions(about);
+        for (QLabel* label : about.findChildren<QLabel*>()) {
+            if (label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << '"' << label->text().toStdString() << '"';
+            }
+        }
     }
 }
 
-TEST_F(ApplicationFont, SmallerFontMakesASmallerDialog) {
-    const Size base = MainDialogAt(m_original);
-    const Size small = MainDialogAt(m_original * 0.75);
-    EXPECT_LT(small.w, base.w);
-    EXPECT_LT(small.h, base.h);
+TEST_F(ApplicationFont, SmallerFontMakesASmallerWindow) {
+    const QSize base = MainWindowAt(m_points);
+    const QSize small = MainWindowAt(m_points * 0.75);
+    EXPECT_LT(small.width(), base.width());
+    EXPECT_LT(small.height(), base.height());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-"""Reads the main dialog over AT-SPI, as a screen reader does: finds every control of
-template 102, in template order, by its name and role, and checks the enabled and checked
-states the dialog has without a network adapter.
+"""Reads the main dialog over AT-SPI, as a screen reader does: finds every control of the
+window, in the order the tree lists them (depth first), by its name and role, checks that each
+sits where it belongs (in the window itself, or inside its settings group and the frame of the
+radio button that heads its fields), and checks the enabled and checked states the dialog has
+without a network adapter. A nameless filler (the container of the two settings groups) is
+passed through as if its children were its parent's.
 
 With --adapter IF the dialog runs on adapter IF where nobody answers: the check waits for the
 status line to say so and finds the sweep button, enabled.
@@ -17,57 +20,60 @@ TITLE = "Network Device Netvane"
 LABEL, PANEL, RADIO, TEXT, BUTTON = "label", "panel", "radio button", "text", "push button"
 LIST_ROLES = ("tree", "tree table", "table", "list")
 
-# (control number, roles, name, enabled, checked); None: not looked at. Without an adapter
-# only Exit and About can be used; the radio buttons are disabled and unchecked.
+# (control, roles, name, enabled, checked, container); None: not looked at. A control is a
+# number, or a key for the frames without a caption; the container is the control it sits in,
+# None for the window itself. Without an adapter only Exit and About can be used; the radio
+# buttons are disabled and unchecked. The IPv6 group's gateway and DNS fields have names of
+# their own, apart from the IPv4 group's.
 TEMPLATE_102 = [
-    (1036, LABEL, "Device list:", True, None),
-    (1127, LIST_ROLES, "Device list:", False, None),
-    (1129, "progress bar", "Progress", None, None),
-    (1034, LABEL, "Protocol:", False, None),
-    (1031, "combo box", "Protocol:", False, None),
-    (1035, LABEL, "Network adapter:", False, None),
-    (1015, "combo box", "Network adapter not found.", False, None),
-    (1033, PANEL, "IPv4 settings", False, None),
-    (-1, PANEL, "Use the following IP address:", None, None),
-    (1132, RADIO, "Obtain an IP address automatically", False, False),
-    (1133, RADIO, "Use the following IP address:", False, False),
-    (1134, RADIO, "Auto", None, False),
-    (1021, LABEL, "IP address:", None, None),
-    (1128, PANEL, "IP address:", None, None),
-    (1023, LABEL, "Subnet mask:", None, None),
-    (1131, PANEL, "Subnet mask:", None, None),
-    (1025, LABEL, "Default gateway:", None, None),
-    (1130, PANEL, "Default gateway:", None, None),
-    (-1, PANEL, "Use the following DNS server addresses:", None, None),
-    (1135, RADIO, "Obtain DNS server address automatically", False, False),
-    (1136, RADIO, "Use the following DNS server addresses:", False, False),
-    (1027, LABEL, "Preferred DNS server:", None, None),
-    (1137, PANEL, "Preferred DNS server:", None, None),
-    (1029, LABEL, "Alternate DNS server:", None, None),
-    (1138, PANEL, "Alternate DNS server:", None, None),
-    (1032, PANEL, "IPv6 settings", None, None),
-    (-1, PANEL, "Use the following IPv6 address:", None, None),
-    (1139, RADIO, "Obtain an IPv6 address automatically (DHCP)", False, False),
-    (1140, RADIO, "Use the following IPv6 address:", False, False),
-    (1022, LABEL, "IPv6 address:", None, None),
-    (1016, TEXT, "IPv6 address:", None, None),
-    (1024, LABEL, "Subnet prefix length:", None, None),
-    (1017, TEXT, "Subnet prefix length:", None, None),
-    (1026, LABEL, "Default gateway:", None, None),
-    (1020, TEXT, "Default gateway:", None, None),
-    (-1, PANEL, "Use the following DNS server addresses:", None, None),
-    (1144, RADIO, "Obtain DNS server address automatically", False, False),
-    (1145, RADIO, "Use the following DNS server addresses:", False, False),
-    (1028, LABEL, "Preferred DNS server:", None, None),
-    (1018, TEXT, "Preferred DNS server:", None, None),
-    (1030, LABEL, "Alternate DNS server:", None, None),
-    (1019, TEXT, "Alternate DNS server:", None, None),
-    (1125, BUTTON, "Enumerate", False, None),
-    (1146, BUTTON, "Sweep...", False, None),
-    (1126, BUTTON, "Set IP", False, None),
-    (1, BUTTON, "Exit", True, None),
-    (1124, BUTTON, "About", True, None),
-    (1147, "status bar", "", None, None),
+    (1036, LABEL, "Device list:", True, None, None),
+    (1127, LIST_ROLES, "Device list:", False, None, None),
+    (1129, "progress bar", "Progress", None, None, None),
+    (1034, LABEL, "Protocol:", False, None, None),
+    (1031, "combo box", "Protocol:", False, None, None),
+    (1035, LABEL, "Network adapter:", False, None, None),
+    (1015, "combo box", "Network adapter not found.", False, None, None),
+    (1033, PANEL, "IPv4 settings", False, None, None),
+    (1132, RADIO, "Obtain an IP address automatically", False, False, 1033),
+    (1134, RADIO, "Auto", None, False, 1033),
+    ("ipv4 address", PANEL, "Use the following IP address:", None, None, 1033),
+    (1133, RADIO, "Use the following IP address:", False, False, "ipv4 address"),
+    (1021, LABEL, "IP address:", None, None, "ipv4 address"),
+    (1128, PANEL, "IP address:", None, None, "ipv4 address"),
+    (1023, LABEL, "Subnet mask:", None, None, "ipv4 address"),
+    (1131, PANEL, "Subnet mask:", None, None, "ipv4 address"),
+    (1025, LABEL, "Default gateway:", None, None, "ipv4 address"),
+    (1130, PANEL, "Default gateway:", None, None, "ipv4 address"),
+    (1135, RADIO, "Obtain DNS server address automatically", False, False, 1033),
+    ("ipv4 dns", PANEL, "Use the following DNS server addresses:", None, None, 1033),
+    (1136, RADIO, "Use the following DNS server addresses:", False, False, "ipv4 dns"),
+    (1027, LABEL, "Preferred DNS server:", None, None, "ipv4 dns"),
+    (1137, PANEL, "Preferred DNS server:", None, None, "ipv4 dns"),
+    (1029, LABEL, "Alternate DNS server:", None, None, "ipv4 dns"),
+    (1138, PANEL, "Alternate DNS server:", None, None, "ipv4 dns"),
+    (1032, PANEL, "IPv6 settings", None, None, None),
+    (1139, RADIO, "Obtain an IPv6 address automatically (DHCP)", False, False, 1032),
+    ("ipv6 address", PANEL, "Use the following IPv6 address:", None, None, 1032),
+    (1140, RADIO, "Use the following IPv6 address:", False, False, "ipv6 address"),
+    (1022, LABEL, "IPv6 address:", None, None, "ipv6 address"),
+    (1016, TEXT, "IPv6 address:", None, None, "ipv6 address"),
+    (1024, LABEL, "Subnet prefix length:", None, None, "ipv6 address"),
+    (1017, TEXT, "Subnet prefix length:", None, None, "ipv6 address"),
+    (1026, LABEL, "Default gateway:", None, None, "ipv6 address"),
+    (1020, TEXT, "IPv6 default gateway", None, None, "ipv6 address"),
+    (1144, RADIO, "Obtain DNS server address automatically", False, False, 1032),
+    ("ipv6 dns", PANEL, "Use the following DNS server addresses:", None, None, 1032),
+    (1145, RADIO, "Use the following DNS server addresses:", False, False, "ipv6 dns"),
+    (1028, LABEL, "Preferred DNS server:", None, None, "ipv6 dns"),
+    (1018, TEXT, "IPv6 preferred DNS server", None, None, "ipv6 dns"),
+    (1030, LABEL, "Alternate DNS server:", None, None, "ipv6 dns"),
+    (1019, TEXT, "IPv6 alternate DNS server", None, None, "ipv6 dns"),
+    (1125, BUTTON, "Enumerate", False, None, None),
+    (1146, BUTTON, "Sweep...", False, None, None),
+    (1126, BUTTON, "Set IP", False, None, None),
+    (1, BUTTON, "Exit", True, None, None),
+    (1124, BUTTON, "About", True, None, None),
+    (1147, "status bar", "", None, None, None),
 ]
 
 NOBODY = "No device answered on %s. Check the adapter and the firewall, or sweep the subnet."
@@ -93,6 +99,30 @@ def find_dialog(deadline):
 def children(node):
     """The dialog's own children: the controls (their parts are below them)."""
     return [c for c in node if c is not None]
+
+
+def transparent(node):
+    return node.getRoleName() == "filler" and not node.name
+
+
+def controls_in_order(node, container=None, out=None):
+    """Every control under `node`, depth first, each with the control it sits in (None for the
+    window); nameless fillers passed through. A control's own parts (the fields of an address
+    control, a combo box's list, the rows of the device list) are not listed."""
+    out = [] if out is None else out
+    for c in children(node):
+        if transparent(c):
+            controls_in_order(c, container, out)
+            continue
+        out.append((c, container))
+        if c.getRoleName() == PANEL and not is_address_control(c):
+            controls_in_order(c, c, out)
+    return out
+
+
+def is_address_control(node):
+    """A panel of four text fields between dots: one control, not a container of controls."""
+    return all(c.getRoleName() == TEXT or c.name == "." for c in children(node))
 
 
 def labelled_by(node):
@@ -172,31 +202,39 @@ def main():
         return check_with_adapter(dialog, sys.argv[2])
     if len(sys.argv) == 5 and sys.argv[1] == "--found":
         return check_found(dialog, int(sys.argv[2]), sys.argv[3], sys.argv[4])
-    controls = children(dialog)
+    controls = controls_in_order(dialog)
     failures = []
     found = {}
     matched = 0
     at = 0
-    for cid, roles, name, enabled, checked in TEMPLATE_102:
+    for cid, roles, name, enabled, checked, container in TEMPLATE_102:
         roles = (roles,) if isinstance(roles, str) else roles
         match = None
         for i in range(at, len(controls)):
-            c = controls[i]
+            c, inside = controls[i]
             if c.getRoleName() in roles and c.name.strip() == name:
-                match, at = c, i + 1
+                match, at = (c, inside), i + 1
                 break
         if match is None:
-            failures.append("control %d: no %s named %r after the previous control" %
+            failures.append("control %s: no %s named %r after the previous control" %
                             (cid, "/".join(roles), name))
             continue
-        found[cid] = match
+        found[cid] = match[0]
         matched += 1
-        states = match.getState()
+        expected_in = found.get(container) if container is not None else None
+        if container is not None and expected_in is None:
+            failures.append("control %s %r: its container %s was not found" %
+                            (cid, name, container))
+        elif match[1] != expected_in:
+            failures.append("control %s %r: inside %r, not %r" %
+                            (cid, name, match[1].name if match[1] else "the window",
+                             expected_in.name if expected_in else "the window"))
+        states = match[0].getState()
         if enabled is not None and states.contains(pyatspi.STATE_SENSITIVE) != enabled:
-            failures.append("control %d %r: enabled should be %s" % (cid, name, enabled))
+            failures.append("control %s %r: enabled should be %s" % (cid, name, enabled))
         if checked is not None:
             if states.contains(pyatspi.STATE_CHECKED) != checked:
-                failures.append("control %d %r: checked should be %s" % (cid, name, checked))
+                failures.append("control %s %r: checked should be %s" % (cid, name, checked))
     if 1134 in found and found[1134].getState().contains(pyatspi.STATE_SHOWING):
         failures.append("the hidden radio button 'Auto' is showing")
     for cid, label in LABELLED_BY.items():
