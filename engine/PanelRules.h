@@ -147,14 +147,6 @@ unsigned prefixLengthValue(std::string_view text);
 struct PanelFields {
     std::optional<std::uint32_t> ipv4Address, subnetMask, ipv4Gateway, ipv4Dns1, ipv4Dns2;
     std::string ipv6Address, prefixLength, ipv6Gateway, ipv6Dns1, ipv6Dns2;
-
-    bool operator==(const PanelFields& o) const {
-        return ipv4Address == o.ipv4Address && subnetMask == o.subnetMask &&
-               ipv4Gateway == o.ipv4Gateway && ipv4Dns1 == o.ipv4Dns1 && ipv4Dns2 == o.ipv4Dns2 &&
-               ipv6Address == o.ipv6Address && prefixLength == o.prefixLength &&
-               ipv6Gateway == o.ipv6Gateway && ipv6Dns1 == o.ipv6Dns1 && ipv6Dns2 == o.ipv6Dns2;
-    }
-    bool operator!=(const PanelFields& o) const { return !(*this == o); }
 };
 
 // The fields as showing `record` fills them: its IPv4 address, mask and gateway; its DNS servers,
