@@ -250,8 +250,12 @@ protected:
                                      "widget " + (taken ? "does not" : "does"));
                 return i;
             }
-            if (!compare(i + 1) || !taken)
+            if (!taken) {
+                compare(i);
                 return i;
+            }
+            if (!compare(i + 1))
+                return i + 1;
         }
         return steps.size();
     }
