@@ -1,5 +1,7 @@
 #include "engine/PanelRules.h"
 
+#include "engine/Ipv6Text.h"
+
 namespace netvane {
 
 namespace {
@@ -64,6 +66,11 @@ std::optional<long long> leadingNumber(std::string_view text, bool allowMinus) {
     if (digits == 0)
         return std::nullopt;
     return negative ? -value : value;
+}
+
+std::string ipv6Text(const std::uint8_t bytes[16]) {
+    std::string text;
+    return Ipv6ToText(bytes, text) ? text : "???";
 }
 
 }  // namespace
@@ -225,6 +232,50 @@ std::optional<std::string> correctedPrefixLength(std::string_view text) {
 
 unsigned prefixLengthValue(std::string_view text) {
     return static_cast<unsigned>(leadingNumber(text, false).value_or(0));
+}
+
+PanelFields fieldsForRecord(const DEVICE_INFO& r) {
+    const bool extended = r.Kind != KIND_B4;
+    const bool ipv6 = extended && (r.Flags & FLAG_IPV6) != 0;
+    PanelFields f;
+    f.ipv4Address = PackIpv4(r.IpAddress);
+    f.subnetMask = PackIpv4(r.SubnetMask);
+    f.ipv4Gateway = PackIpv4(r.Gateway);
+    if (extended) {
+        f.ipv4Dns1 = PackIpv4(r.Dns1);
+        f.ipv4Dns2 = PackIpv4(r.Dns2);
+    }
+    if (ipv6) {
+        f.ipv6Address = ipv6Text(r.Ipv6Address);
+        f.prefixLength = std::to_string(r.Ipv6PrefixLength);
+        if (const auto corrected = correctedPrefixLength(f.prefixLength))
+            f.prefixLength = *corrected;
+        f.ipv6Gateway = ipv6Text(r.Ipv6Gateway);
+        f.ipv6Dns1 = ipv6Text(r.Ipv6Dns1);
+        f.ipv6Dns2 = ipv6Text(r.Ipv6Dns2);
+    }
+    return f;
+}
+
+SettingsForm readPanelForm(const PanelChoices& c, const PanelFields& f) {
+    SettingsForm form;
+    form.Ipv4Mode = c.ipv4 == Ipv4Choice::Dhcp     ? SettingsForm::Ipv4::Dhcp
+                    : c.ipv4 == Ipv4Choice::Static ? SettingsForm::Ipv4::Static
+                                                   : SettingsForm::Ipv4::Auto;
+    form.Address = f.ipv4Address;
+    form.Gateway = f.ipv4Gateway.value_or(0);
+    form.Mask = f.subnetMask;
+    form.DnsAuto = c.ipv4Dns == DnsChoice::Auto;
+    form.Dns1 = f.ipv4Dns1;
+    form.Dns2 = f.ipv4Dns2;
+    form.Ipv6Dhcp = c.ipv6 == Ipv6Choice::Dhcp;
+    form.Ipv6Address = f.ipv6Address;
+    form.Ipv6Prefix = prefixLengthValue(f.prefixLength);
+    form.Ipv6Gateway = f.ipv6Gateway;
+    form.Ipv6DnsAuto = c.ipv6Dns == DnsChoice::Auto;
+    form.Ipv6Dns1 = f.ipv6Dns1;
+    form.Ipv6Dns2 = f.ipv6Dns2;
+    return form;
 }
 
 }  // namespace netvane

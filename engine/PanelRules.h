@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/SettingsCheck.h"
 #include "protocol/DeviceInfo.h"
 
 namespace netvane {
@@ -139,5 +141,23 @@ std::optional<std::string> correctedPrefixLength(std::string_view text);
 // The prefix length a configuration takes from the field's text: the leading digits after
 // blanks, 0 when there are none or the number does not fit 32 bits.
 unsigned prefixLengthValue(std::string_view text);
+
+// What the panel's ten fields hold: an IPv4 address control's value (empty fields read 0), or
+// nothing while all four of its fields are empty; the IPv6 edits' texts as they stand.
+struct PanelFields {
+    std::optional<std::uint32_t> ipv4Address, subnetMask, ipv4Gateway, ipv4Dns1, ipv4Dns2;
+    std::string ipv6Address, prefixLength, ipv6Gateway, ipv6Dns1, ipv6Dns2;
+};
+
+// The fields as showing `record` fills them: its IPv4 address, mask and gateway; its DNS servers,
+// blank for a kind without them; its IPv6 settings as text ("???" for bytes without one) and
+// its prefix length as the field keeps it (at most 128), empty without IPv6 settings.
+PanelFields fieldsForRecord(const DEVICE_INFO& record);
+
+// What "&Set IP" reads from the panel: the IPv4 mode from the first two IPv4 buttons ("Auto"
+// when neither is checked, whether or not "Auto" shows), each automatic DNS choice from its
+// button, blank IPv4 fields as not set but a blank gateway as 0.0.0.0, the prefix length by
+// prefixLengthValue, the IPv6 texts as they stand.
+SettingsForm readPanelForm(const PanelChoices& choices, const PanelFields& fields);
 
 }  // namespace netvane

@@ -12,8 +12,8 @@
 namespace netvane {
 
 // One panel's worth of values. An IPv4 field that is not set is a blank field; an IPv6 text that
-// is empty is an empty edit. Addresses are in host order (first octet most significant). The
-// panel of a device, and the changes a user makes to it: engine/SettingsPanelModel.h.
+// is empty is an empty edit. Addresses are in host order (first octet most significant). What
+// the panel gives: readPanelForm (engine/PanelRules.h).
 struct SettingsForm {
     enum class Ipv4 { Dhcp, Static, Auto } Ipv4Mode = Ipv4::Auto;
     std::optional<std::uint32_t> Address, Gateway, Mask;
@@ -36,7 +36,7 @@ std::string CheckIpv4Settings(const SettingsForm& form, IP_SETTINGS& out);
 std::string CheckSettings(const DEVICE_INFO& device, const SettingsForm& form, IP_SETTINGS& out);
 
 // True when a device listed after the configuration shows what `settings` asked of it: when its
-// panel, untouched, gives the same request (engine/SettingsPanelModel.h). So a device counts as
+// panel, untouched, gives the same request (FormForDevice). So a device counts as
 // in "Auto" only with both Auto bits, and everything its kind carries is compared.
 bool DeviceShowsSettings(const DEVICE_INFO& device, const IP_SETTINGS& settings);
 

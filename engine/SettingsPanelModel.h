@@ -1,13 +1,13 @@
-// The settings panel as data: which radio buttons a record shows checked, enabled or hidden, what
-// the fields hold, what each click changes, and what "Set IP" then reads. A front end without the
-// panel makes its choices through this model, so that it sends what the window sends for the
-// same choices.
+// The settings panel as data, for a front end without the panel: it makes its choices through
+// this model, so that it sends what the window sends for the same choices. The states, the
+// clicks and what "Set IP" reads are the window's own rules (engine/PanelRules.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "engine/PanelRules.h"
 #include "engine/SettingsCheck.h"
 #include "protocol/DeviceInfo.h"
 
@@ -43,10 +43,10 @@ public:
     // The panel as it shows `record`.
     explicit SettingsPanelModel(const DEVICE_INFO& record);
 
-    bool IsShown(Button b) const { return state(b).Shown; }
-    bool IsChecked(Button b) const { return state(b).Checked; }
-    bool IsEnabled(Button b) const { return state(b).Enabled; }
-    bool IsEnabled(Field f) const { return m_fieldEnabled[static_cast<int>(f)]; }
+    bool IsShown(Button b) const { return m_state[controlOf(radioOf(b))].visible; }
+    bool IsChecked(Button b) const { return m_state[controlOf(radioOf(b))].checked; }
+    bool IsEnabled(Button b) const { return m_state[controlOf(radioOf(b))].enabled; }
+    bool IsEnabled(Field f) const { return m_state[fieldControl(f)].enabled; }
 
     // A click on a shown and enabled button checks it, unchecks the others of its group, and
     // enables, disables, checks or unchecks what its handler does. A hidden or disabled button
@@ -61,28 +61,20 @@ public:
     // The prefix length field keeps values within 0..128: a larger one becomes 128.
     bool TypePrefix(unsigned prefix);
 
-    // What "Set IP" reads: the IPv4 mode from the first two IPv4 buttons ("Auto" when neither is
-    // checked), each DNS choice from its automatic button, and every field as it stands.
+    // What "Set IP" reads (readPanelForm).
     SettingsForm Form() const;
 
 private:
-    struct ButtonState {
-        bool Shown = true;
-        bool Checked = false;
-        bool Enabled = false;
-    };
-    ButtonState& state(Button b) { return m_buttons[static_cast<int>(b)]; }
-    const ButtonState& state(Button b) const { return m_buttons[static_cast<int>(b)]; }
-    void enable(Field f, bool on) { m_fieldEnabled[static_cast<int>(f)] = on; }
-    void enableIpv4Fields(bool on);
-    void enableDnsFields(bool on);
-    void enableIpv6Fields(bool on);
-    void enableIpv6DnsFields(bool on);
+    static PanelRadio radioOf(Button b);
+    static PanelControl fieldControl(Field f);
+    // Where the field's value is kept; nullptr for a field of the other sort.
+    std::optional<std::uint32_t>* addressField(Field f);
+    std::string* textField(Field f);
 
-    ButtonState m_buttons[9];
-    bool m_fieldEnabled[10] = {};
-    SettingsForm m_fields;    // the fields' contents; the modes come from the buttons
-    bool m_ipv4Only = false;  // the record's kind has no DNS settings
+    DEVICE_INFO m_record;
+    PanelChoices m_choices;
+    PanelFields m_fields;
+    PanelState m_state;  // of the record, the choices and no run
 };
 
 // The form "Set IP" reads from the panel as it shows `device`, before any change.

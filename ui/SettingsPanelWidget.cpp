@@ -12,12 +12,13 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/Ipv6Text.h"
 #include "ui/IpAddressEdit.h"
 #include "ui/RadioButton.h"
 
@@ -95,11 +96,24 @@ QAccessibleInterface* accessibleFactory(const QString&, QObject* object) {
     return accessibleRadioFor(object);
 }
 
-QString ipv6Text(const std::uint8_t bytes[16]) {
-    std::string text;
-    if (!Ipv6ToText(bytes, text))
-        text = "???";
-    return QString::fromStdString(text);
+// The address controls and the edits, each with the value of `fields` it holds.
+template <typename Fields>
+auto addressFields(Fields& fields) {
+    using Address = decltype(&fields.ipv4Address);
+    return std::array<std::pair<C, Address>, 5>{{{C::Ipv4Address, &fields.ipv4Address},
+                                                 {C::SubnetMask, &fields.subnetMask},
+                                                 {C::Ipv4Gateway, &fields.ipv4Gateway},
+                                                 {C::Ipv4Dns1, &fields.ipv4Dns1},
+                                                 {C::Ipv4Dns2, &fields.ipv4Dns2}}};
+}
+template <typename Fields>
+auto textFields(Fields& fields) {
+    using Text = decltype(&fields.ipv6Address);
+    return std::array<std::pair<C, Text>, 5>{{{C::Ipv6Address, &fields.ipv6Address},
+                                              {C::PrefixLength, &fields.prefixLength},
+                                              {C::Ipv6Gateway, &fields.ipv6Gateway},
+                                              {C::Ipv6Dns1, &fields.ipv6Dns1},
+                                              {C::Ipv6Dns2, &fields.ipv6Dns2}}};
 }
 
 bool isSubmitKey(const QKeyEvent* key) {
@@ -277,27 +291,15 @@ void SettingsPanelWidget::showRecord(const DEVICE_INFO& record) {
     m_opening = false;
     m_choices = choicesForRecord(record);
 
-    const bool extended = record.Kind != KIND_B4;
-    const bool ipv6 = extended && (record.Flags & FLAG_IPV6) != 0;
-    address(C::Ipv4Address)->setAddress(PackIpv4(record.IpAddress));
-    address(C::SubnetMask)->setAddress(PackIpv4(record.SubnetMask));
-    address(C::Ipv4Gateway)->setAddress(PackIpv4(record.Gateway));
-    const std::pair<C, const std::uint8_t*> dns[] = {{C::Ipv4Dns1, record.Dns1},
-                                                     {C::Ipv4Dns2, record.Dns2}};
-    for (const auto& [c, bytes] : dns) {
-        if (extended)
-            address(c)->setAddress(PackIpv4(bytes));
+    const PanelFields fields = fieldsForRecord(record);
+    for (const auto& [c, value] : addressFields(fields)) {
+        if (*value)
+            address(c)->setAddress(**value);
         else
             address(c)->clearAddress();
     }
-    const std::pair<C, const std::uint8_t*> texts[] = {{C::Ipv6Address, record.Ipv6Address},
-                                                       {C::Ipv6Gateway, record.Ipv6Gateway},
-                                                       {C::Ipv6Dns1, record.Ipv6Dns1},
-                                                       {C::Ipv6Dns2, record.Ipv6Dns2}};
-    for (const auto& [c, bytes] : texts)
-        edit(c)->setText(ipv6 ? ipv6Text(bytes) : QString());
-    // A length above 128 from the device is corrected as it is set.
-    edit(C::PrefixLength)->setText(ipv6 ? QString::number(record.Ipv6PrefixLength) : QString());
+    for (const auto& [c, text] : textFields(fields))
+        edit(c)->setText(QString::fromStdString(*text));
     apply();
 }
 
@@ -370,35 +372,19 @@ void SettingsPanelWidget::apply() {
         emit stateChanged();
 }
 
+PanelFields SettingsPanelWidget::fields() const {
+    PanelFields fields;
+    for (const auto& [c, value] : addressFields(fields)) {
+        if (!address(c)->isBlank())
+            *value = address(c)->address();
+    }
+    for (const auto& [c, text] : textFields(fields))
+        *text = edit(c)->text().toStdString();
+    return fields;
+}
+
 SettingsForm SettingsPanelWidget::readForm() const {
-    auto optionalAddress = [this](C c) -> std::optional<std::uint32_t> {
-        if (address(c)->isBlank())
-            return std::nullopt;
-        return address(c)->address();
-    };
-    auto text = [this](C c) { return edit(c)->text().toStdString(); };
-    SettingsForm form;
-    // Neither of the first two IPv4 buttons checked is "Auto", whether or not it shows.
-    if (radio(PanelRadio::Ipv4Dhcp)->isChecked())
-        form.Ipv4Mode = SettingsForm::Ipv4::Dhcp;
-    else if (radio(PanelRadio::Ipv4Static)->isChecked())
-        form.Ipv4Mode = SettingsForm::Ipv4::Static;
-    else
-        form.Ipv4Mode = SettingsForm::Ipv4::Auto;
-    form.Address = optionalAddress(C::Ipv4Address);
-    form.Gateway = address(C::Ipv4Gateway)->address();  // a blank gateway reads as 0.0.0.0
-    form.Mask = optionalAddress(C::SubnetMask);
-    form.DnsAuto = radio(PanelRadio::Ipv4DnsAuto)->isChecked();
-    form.Dns1 = optionalAddress(C::Ipv4Dns1);
-    form.Dns2 = optionalAddress(C::Ipv4Dns2);
-    form.Ipv6Dhcp = radio(PanelRadio::Ipv6Dhcp)->isChecked();
-    form.Ipv6Address = text(C::Ipv6Address);
-    form.Ipv6Prefix = prefixLengthValue(text(C::PrefixLength));
-    form.Ipv6Gateway = text(C::Ipv6Gateway);
-    form.Ipv6DnsAuto = radio(PanelRadio::Ipv6DnsAuto)->isChecked();
-    form.Ipv6Dns1 = text(C::Ipv6Dns1);
-    form.Ipv6Dns2 = text(C::Ipv6Dns2);
-    return form;
+    return readPanelForm(m_choices, fields());
 }
 
 QString SettingsPanelWidget::ipv6AddressText() const {

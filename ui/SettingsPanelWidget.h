@@ -35,6 +35,8 @@ public:
     const PanelState& state() const { return m_state; }
     const PanelChoices& choices() const { return m_choices; }
 
+    // What the fields hold, and what "&Set IP" reads (readPanelForm).
+    PanelFields fields() const;
     SettingsForm readForm() const;
     QString ipv6AddressText() const;
     QString prefixLengthText() const;

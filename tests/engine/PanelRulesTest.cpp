@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,117 @@ TEST(PanelRules, PrefixLengthText) {
         }
         EXPECT_EQ(prefixLengthValue(c.text), c.value);
     }
+}
+
+TEST(PanelRules, FieldsARecordFills) {
+    auto sample = [](std::uint8_t kind, int flags, int prefix) {
+        DEVICE_INFO d = record(kind, 0, 0, 0, flags);
+        UnpackIpv4(0x0A000009u, d.IpAddress);
+        UnpackIpv4(0xFFFFFF00u, d.SubnetMask);
+        UnpackIpv4(0x0A000001u, d.Gateway);
+        UnpackIpv4(0x0A000035u, d.Dns1);
+        d.Ipv6Address[0] = 0x20;
+        d.Ipv6Address[1] = 0x01;
+        d.Ipv6Address[15] = 0x09;
+        d.Ipv6Dns2[15] = 0x01;
+        d.Ipv6PrefixLength = static_cast<std::uint8_t>(prefix);
+        return d;
+    };
+    struct Case {
+        const char* name;
+        DEVICE_INFO record;
+        bool dns;   // the DNS fields hold the record's servers, else blank
+        bool ipv6;  // the IPv6 edits hold the record's settings, else empty
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"B4: no DNS, no IPv6 whatever its flags", sample(KIND_B4, kAll, 64), false, false, ""},
+        {"B6 without IPv6 settings", sample(KIND_B6, 0, 64), true, false, ""},
+        {"IPv6 flags without FLAG_IPV6", sample(KIND_A, kAll & ~FLAG_IPV6, 64), true, false, ""},
+        {"A with IPv6 settings", sample(KIND_A, FLAG_IPV6, 64), true, true, "64"},
+        {"a prefix above 128 shows as 128", sample(KIND_B6, FLAG_IPV6, 200), true, true, "128"},
+        {"prefix 0", sample(KIND_B6, FLAG_IPV6, 0), true, true, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PanelFields f = fieldsForRecord(c.record);
+        EXPECT_EQ(f.ipv4Address, 0x0A000009u);
+        EXPECT_EQ(f.subnetMask, 0xFFFFFF00u);
+        EXPECT_EQ(f.ipv4Gateway, 0x0A000001u);
+        EXPECT_EQ(f.ipv4Dns1, c.dns ? std::optional<std::uint32_t>(0x0A000035u) : std::nullopt);
+        EXPECT_EQ(f.ipv4Dns2, c.dns ? std::optional<std::uint32_t>(0u) : std::nullopt);
+        EXPECT_EQ(f.ipv6Address, c.ipv6 ? "2001::9" : "");
+        EXPECT_EQ(f.prefixLength, c.prefix);
+        EXPECT_EQ(f.ipv6Gateway, c.ipv6 ? "::" : "");
+        EXPECT_EQ(f.ipv6Dns1, c.ipv6 ? "::" : "");
+        EXPECT_EQ(f.ipv6Dns2, c.ipv6 ? "::1" : "");
+    }
+}
+
+TEST(PanelRules, WhatSetIpReads) {
+    PanelFields fields;
+    fields.ipv4Address = 0x0A000009u;
+    fields.subnetMask = 0xFFFFFF00u;
+    fields.ipv4Gateway = 0x0A000001u;
+    fields.ipv4Dns1 = 0x0A000035u;
+    fields.ipv6Address = "2001:db8::9";
+    fields.prefixLength = "64";
+    fields.ipv6Gateway = "fe80::1";
+    fields.ipv6Dns1 = "x";
+    fields.ipv6Dns2 = "2001:db8::54";
+
+    // The IPv4 mode from the first two buttons, "Auto" when neither is checked; each automatic
+    // DNS choice from its button alone.
+    struct ModeCase {
+        Ipv4Choice ipv4;
+        SettingsForm::Ipv4 mode;
+    };
+    for (const ModeCase& c : {ModeCase{Ipv4Choice::Dhcp, SettingsForm::Ipv4::Dhcp},
+                              ModeCase{Ipv4Choice::Static, SettingsForm::Ipv4::Static},
+                              ModeCase{Ipv4Choice::Auto, SettingsForm::Ipv4::Auto},
+                              ModeCase{Ipv4Choice::None, SettingsForm::Ipv4::Auto}}) {
+        for (const DnsChoice dns : {DnsChoice::None, DnsChoice::Auto, DnsChoice::Manual}) {
+            for (const Ipv6Choice ipv6 : {Ipv6Choice::None, Ipv6Choice::Dhcp, Ipv6Choice::Static}) {
+                SCOPED_TRACE(std::to_string(int(c.ipv4)) + "/" + std::to_string(int(dns)) + "/" +
+                             std::to_string(int(ipv6)));
+                PanelChoices choices;
+                choices.ipv4 = c.ipv4;
+                choices.ipv4Dns = dns;
+                choices.ipv6 = ipv6;
+                choices.ipv6Dns = dns;
+                const SettingsForm form = readPanelForm(choices, fields);
+                EXPECT_EQ(form.Ipv4Mode, c.mode);
+                EXPECT_EQ(form.DnsAuto, dns == DnsChoice::Auto);
+                EXPECT_EQ(form.Ipv6Dhcp, ipv6 == Ipv6Choice::Dhcp);
+                EXPECT_EQ(form.Ipv6DnsAuto, dns == DnsChoice::Auto);
+                // Every field is read whatever the choices.
+                EXPECT_EQ(form.Address, 0x0A000009u);
+                EXPECT_EQ(form.Mask, 0xFFFFFF00u);
+                EXPECT_EQ(form.Gateway, 0x0A000001u);
+                EXPECT_EQ(form.Dns1, 0x0A000035u);
+                EXPECT_FALSE(form.Dns2.has_value());
+                EXPECT_EQ(form.Ipv6Address, "2001:db8::9");
+                EXPECT_EQ(form.Ipv6Prefix, 64u);
+                EXPECT_EQ(form.Ipv6Gateway, "fe80::1");
+                EXPECT_EQ(form.Ipv6Dns1, "x");
+                EXPECT_EQ(form.Ipv6Dns2, "2001:db8::54");
+            }
+        }
+    }
+
+    // Blank IPv4 fields are not set, except the gateway, which reads 0.0.0.0; the prefix length
+    // is the field's leading number.
+    const PanelFields blank;
+    SettingsForm form = readPanelForm(PanelChoices{}, blank);
+    EXPECT_FALSE(form.Address.has_value());
+    EXPECT_FALSE(form.Mask.has_value());
+    EXPECT_EQ(form.Gateway, 0u);
+    EXPECT_FALSE(form.Dns1.has_value());
+    EXPECT_FALSE(form.Dns2.has_value());
+    EXPECT_EQ(form.Ipv6Prefix, 0u);
+    EXPECT_EQ(form.Ipv6Address, "");
+    fields.prefixLength = " 12x";
+    EXPECT_EQ(readPanelForm(PanelChoices{}, fields).Ipv6Prefix, 12u);
 }
 
 }  // namespace

@@ -199,6 +199,6 @@ TEST(SettingsPanelModel, HiddenOrDisabledTakesNothing) {
     const SettingsForm form = m.Form();
     EXPECT_EQ(SettingsForm::Ipv4::Static, form.Ipv4Mode);
     EXPECT_EQ(0x0A000001u, form.Address);
-    EXPECT_FALSE(form.Gateway.has_value());
+    EXPECT_EQ(0u, form.Gateway);  // "Set IP" reads a blank gateway as 0.0.0.0, as the window does
     EXPECT_EQ(128u, form.Ipv6Prefix);
 }
