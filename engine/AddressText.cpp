@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "protocol/DeviceInfo.h"
+
 namespace netvane {
 
 namespace {
@@ -46,8 +48,7 @@ bool ParseIpv4(const std::string& text, std::uint8_t out[4]) {
     std::uint32_t value = 0;
     if (!ParseIpv4(text, value))
         return false;
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    UnpackIpv4(value, out);
     return true;
 }
 

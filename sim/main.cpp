@@ -57,12 +57,8 @@ bool makeDevices(Options& opt, DeviceSet& devices, int& exitStatus) {
         next = devices.Generate(netvane::KIND_B6, opt.b6, next, 2);
         devices.Generate(netvane::KIND_A, opt.a, next, 3);
         auto& all = devices.Devices();
-        auto addressOf = [](const Device& d) {
-            const std::uint8_t* ip = d.Config().ip;
-            return static_cast<std::uint32_t>(ip[0]) << 24 | ip[1] << 16 | ip[2] << 8 | ip[3];
-        };
-        const std::uint32_t firstTaken = addressOf(all[fromFile]);
-        const std::uint32_t lastTaken = addressOf(all.back());
+        const std::uint32_t firstTaken = netvane::PackIpv4(all[fromFile].Config().ip);
+        const std::uint32_t lastTaken = netvane::PackIpv4(all.back().Config().ip);
         if ((lastTaken & 0xFFFFFF00u) != (opt.first & 0xFFFFFF00u)) {
             std::fprintf(stderr,
                          "netvane-sim: note: generated devices take %s to %s, beyond %s/24 "
