@@ -6,11 +6,10 @@
 #include <QJsonValue>
 #include <QString>
 
-#include <cstdio>
-
 #include "cli/Request.h"
 #include "engine/DeviceText.h"
 #include "engine/Ipv6Text.h"
+#include "engine/Text.h"
 
 namespace netvane::cli {
 
@@ -18,12 +17,6 @@ namespace {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-std::string ipv4Text(const std::uint8_t a[4]) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
-    return text;
 }
 
 std::string ipv6Text(const std::uint8_t a[16]) {
@@ -94,9 +87,9 @@ std::string csvField(const std::string& s) {
 QJsonObject deviceJson(const DEVICE_INFO& d) {
     QJsonObject o;
     o["mac"] = q(MacText(d.Mac));
-    o["ip"] = q(ipv4Text(d.IpAddress));
-    o["mask"] = q(ipv4Text(d.SubnetMask));
-    o["gateway"] = q(ipv4Text(d.Gateway));
+    o["ip"] = q(DottedQuad(d.IpAddress));
+    o["mask"] = q(DottedQuad(d.SubnetMask));
+    o["gateway"] = q(DottedQuad(d.Gateway));
     o["kind"] = KindText(d);
     o["name"] = hasName(d) ? QJsonValue(q(NameCellText(d))) : QJsonValue(QJsonValue::Null);
     o["model"] = q(ModelCellText(d));
@@ -109,7 +102,7 @@ QJsonObject deviceJson(const DEVICE_INFO& d) {
     if (d.Kind != KIND_B4) {
         QJsonObject dns;
         dns["auto"] = (d.Flags & FLAG_IPV4_DNS_AUTO) != 0;
-        dns["servers"] = QJsonArray{q(ipv4Text(d.Dns1)), q(ipv4Text(d.Dns2))};
+        dns["servers"] = QJsonArray{q(DottedQuad(d.Dns1)), q(DottedQuad(d.Dns2))};
         o["dns"] = dns;
     }
     if (hasIpv6(d)) {
@@ -182,13 +175,13 @@ std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices) {
             KindText(d),
             hasName(d) ? NameCellText(d) : "",
             ModelCellText(d),
-            ipv4Text(d.IpAddress),
-            ipv4Text(d.SubnetMask),
-            ipv4Text(d.Gateway),
+            DottedQuad(d.IpAddress),
+            DottedQuad(d.SubnetMask),
+            DottedQuad(d.Gateway),
             d.DhcpEnabled != 0 ? "yes" : "no",
             d.Locked != 0 ? "yes" : "no",
-            extended ? ipv4Text(d.Dns1) : "",
-            extended ? ipv4Text(d.Dns2) : "",
+            extended ? DottedQuad(d.Dns1) : "",
+            extended ? DottedQuad(d.Dns2) : "",
             hasIpv6(d) ? ipv6Text(d.Ipv6Address) : "",
             hasIpv6(d) ? std::to_string(d.Ipv6PrefixLength) : "",
             hasIpv6(d) ? ipv6Text(d.Ipv6Gateway) : "",

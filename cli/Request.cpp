@@ -1,35 +1,9 @@
 #include "cli/Request.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/Ipv6Text.h"
 #include "engine/SettingsPanelModel.h"
 
 namespace netvane::cli {
-
-bool ParseIpv4(const std::string& text, std::uint32_t& out) {
-    std::uint32_t value = 0;
-    std::size_t i = 0;
-    for (int field = 0; field < 4; ++field) {
-        if (field > 0) {
-            if (i >= text.size() || text[i] != '.')
-                return false;
-            ++i;
-        }
-        const std::size_t start = i;
-        unsigned n = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3)
-            n = n * 10 + static_cast<unsigned>(text[i++] - '0');
-        if (i == start || n > 255)
-            return false;
-        value = (value << 8) | n;
-    }
-    if (i != text.size())
-        return false;
-    out = value;
-    return true;
-}
 
 bool ParseIpv6WithPrefix(const std::string& text, std::string& address, unsigned& prefix) {
     const auto slash = text.rfind('/');
@@ -48,41 +22,6 @@ bool ParseIpv6WithPrefix(const std::string& text, std::string& address, unsigned
     address = text.substr(0, slash);
     prefix = n;
     return true;
-}
-
-bool ParseMac(const std::string& text, std::uint8_t out[6]) {
-    if (text.size() != 17)
-        return false;
-    const char separator = text[2];
-    if (separator != ':' && separator != '-')
-        return false;
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0 && text[static_cast<std::size_t>(i * 3 - 1)] != separator)
-            return false;
-        unsigned v = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c = text[static_cast<std::size_t>(i) * 3 + static_cast<std::size_t>(k)];
-            unsigned d;
-            if (c >= '0' && c <= '9')
-                d = static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                d = static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                d = static_cast<unsigned>(c - 'A' + 10);
-            else
-                return false;
-            v = v * 16 + d;
-        }
-        out[i] = static_cast<std::uint8_t>(v);
-    }
-    return true;
-}
-
-std::string MacText(const std::uint8_t mac[6]) {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2],
-                  mac[3], mac[4], mac[5]);
-    return text;
 }
 
 std::string MakeChoices(const DEVICE_INFO& device, const SettingsRequest& request,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/AddressText.h"
 #include "engine/SettingsCheck.h"
 
 namespace netvane::cli {
@@ -28,13 +29,13 @@ struct SettingsRequest {
     bool AsksIpv6() const { return Ipv6 != Choice::Keep || Ipv6Dns != Choice::Keep; }
 };
 
-// Dotted IPv4 text with exactly four decimal fields of 0-255; host order.
-bool ParseIpv4(const std::string& text, std::uint32_t& out);
+// The address texts the simulator reads too.
+using netvane::MacText;
+using netvane::ParseIpv4;
+using netvane::ParseMac;
+
 // "ADDR/PREFIX" with an IPv6 address and a prefix length of 0-128.
 bool ParseIpv6WithPrefix(const std::string& text, std::string& address, unsigned& prefix);
-// "02:00:00:00:00:01" or "02-00-00-00-00-01", either case.
-bool ParseMac(const std::string& text, std::uint8_t out[6]);
-std::string MacText(const std::uint8_t mac[6]);  // "02:00:00:00:00:01"
 
 // Makes the request's choices on the panel of `device` as a user of the window would: the IPv4
 // mode's button and, for a fixed address, its three fields (a value not given is a blank field);

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/AddressText.h"
 #include "protocol/DeviceToken.h"
 #include "sim/DeviceModel.h"
 #include "sim/Text.h"
@@ -60,43 +61,6 @@ bool parseBool(const std::string& v, bool& out) {
     return false;
 }
 
-int hexDigit(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
-// Six pairs of hexadecimal digits separated by ':' or '-'.
-bool parseMac(const std::string& v, std::uint8_t mac[6]) {
-    if (v.size() != 17)
-        return false;
-    for (int k = 0; k < 6; ++k) {
-        const int hi = hexDigit(v[3 * k]);
-        const int lo = hexDigit(v[3 * k + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        if (k < 5 && v[3 * k + 2] != ':' && v[3 * k + 2] != '-')
-            return false;
-        mac[k] = static_cast<std::uint8_t>(hi << 4 | lo);
-    }
-    return true;
-}
-
-std::string macText(const std::uint8_t mac[6]) {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2],
-                  mac[3], mac[4], mac[5]);
-    return text;
-}
-
-bool parseIpv4(const std::string& v, std::uint8_t out[4]) {
-    return inet_pton(AF_INET, v.c_str(), out) == 1;
-}
-
 bool parseIpv6(const std::string& v, std::uint8_t out[16]) {
     return inet_pton(AF_INET6, v.c_str(), out) == 1;
 }
@@ -130,7 +94,7 @@ using Handler = std::function<std::string(Section&, const std::string&)>;
 const std::map<std::string, Handler>& keyTable() {
     auto v4 = [](std::uint8_t(DeviceConfig::*field)[4]) -> Handler {
         return [field](Section& s, const std::string& v) -> std::string {
-            return parseIpv4(v, s.config.*field) ? "" : "an IPv4 address A.B.C.D";
+            return ParseIpv4(v, s.config.*field) ? "" : "an IPv4 address A.B.C.D";
         };
     };
     auto v6 = [](std::uint8_t(DeviceConfig::*field)[16]) -> Handler {
@@ -177,7 +141,7 @@ const std::map<std::string, Handler>& keyTable() {
          }},
         {"mac",
          [](Section& s, const std::string& v) -> std::string {
-             return parseMac(v, s.config.mac) ? "" : "a MAC address such as 00:11:22:33:44:55";
+             return ParseMac(v, s.config.mac) ? "" : "a MAC address such as 00:11:22:33:44:55";
          }},
         {"ip", v4(&DeviceConfig::ip)},
         {"gateway", v4(&DeviceConfig::gateway)},
@@ -474,9 +438,9 @@ bool DeviceSet::LoadText(const std::string& text, const std::string& fileName, s
     // Each device needs a MAC of its own, or the tool could not tell them apart.
     std::map<std::string, int> seen;  // mac -> its line, 0 for a device added before
     for (const Device& d : m_devices)
-        seen[macText(d.Config().mac)] = 0;
+        seen[MacText(d.Config().mac)] = 0;
     for (const Section& s : sections) {
-        const std::string mac = macText(s.config.mac);
+        const std::string mac = MacText(s.config.mac);
         const int line = s.keys.at("mac");
         const auto it = seen.find(mac);
         if (it != seen.end()) {
