@@ -364,8 +364,7 @@ int cmdApply(const QStringList& args) {
         }
     } else if (!batch.Jobs().empty()) {
         session.Configure(batch);
-        const VerificationSchedule verification =
-            verifyBatch(session, batch, sweep, restartWait);
+        const VerificationSchedule verification = verifyBatch(session, batch, sweep, restartWait);
         if (const int rc = sendTrouble(session, adapter))
             return rc;
         for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -47,13 +47,12 @@ void Session::waitUntil(std::uint32_t deadline, const Take& take) {
         // that it holds across the tick's wrap-around.
         const auto now = steady_clock::now();
         const auto elapsed = duration_cast<milliseconds>(now - m_origin).count();
-        const auto left =
-            static_cast<std::int32_t>(deadline - static_cast<std::uint32_t>(elapsed));
+        const auto left = static_cast<std::int32_t>(deadline - static_cast<std::uint32_t>(elapsed));
         if (left <= 0)
             return;
         std::uint8_t buffer[RECEIVE_BUFFER_SIZE];
-        const int length = m_endpoint.ReceiveUntil(buffer, sizeof buffer,
-                                                   m_origin + milliseconds(elapsed + left));
+        const int length =
+            m_endpoint.ReceiveUntil(buffer, sizeof buffer, m_origin + milliseconds(elapsed + left));
         if (length == UdpEndpoint::kTimedOut)
             return;
         ++m_received;

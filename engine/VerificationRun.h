@@ -35,11 +35,11 @@ constexpr std::uint32_t DEFAULT_RESTART_WAIT_MS =
 bool MayHaveTakenSettings(ConfigOutcome outcome);
 
 struct VerifiedDevice {
-    DEVICE_INFO Device{};    // as discovery listed it before the configuration
-    IP_SETTINGS Settings{};  // what it was asked to take
-    bool Confirmed = false;  // it answered with them
-    bool Answered = false;   // it answered at all during the verification
-    DEVICE_INFO Shown{};     // its latest answer (the confirming one, once confirmed)
+    DEVICE_INFO Device{};           // as discovery listed it before the configuration
+    IP_SETTINGS Settings{};         // what it was asked to take
+    bool Confirmed = false;         // it answered with them
+    bool Answered = false;          // it answered at all during the verification
+    DEVICE_INFO Shown{};            // its latest answer (the confirming one, once confirmed)
     std::uint32_t ConfirmedAt = 0;  // the tick of the datagram that confirmed it
 };
 

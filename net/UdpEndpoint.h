@@ -41,7 +41,8 @@ public:
     int Receive(std::uint8_t* buffer, int size, int timeoutMs);
     // The same, waiting until `deadline` exactly (ppoll, no rounding to milliseconds); a deadline
     // that has passed only takes what has already arrived.
-    int ReceiveUntil(std::uint8_t* buffer, int size, std::chrono::steady_clock::time_point deadline);
+    int ReceiveUntil(std::uint8_t* buffer, int size,
+                     std::chrono::steady_clock::time_point deadline);
 
 private:
     int m_fd = -1;
