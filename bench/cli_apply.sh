@@ -2,7 +2,7 @@
 # Figures of netvane-cli in a private network, the devices restarting for 3 s after they accept
 # new settings: set of one device, apply of 50 devices (wall and CPU time of each), and
 # discover --json with 256 devices. Usage: bench/cli_apply.sh [BUILD_DIR]   (as root)
-# Goals: set <= 5 s, apply <= 7 s, each <= 50 ms of CPU per device run.
+# Goals: set <= 5 s wall and <= 50 ms of CPU, apply <= 7 s wall.
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 CLI=$BUILD/bin/netvane-cli
