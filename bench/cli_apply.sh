@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Figures of netvane-cli in a private network: apply of 50 devices (restart delay 3 s) and
+# Figures of netvane-cli in a private network, the devices restarting for 3 s after they accept
+# new settings: set of one device, apply of 50 devices (wall and CPU time of each), and
 # discover --json with 256 devices. Usage: bench/cli_apply.sh [BUILD_DIR]   (as root)
+# Goals: set <= 5 s wall and <= 50 ms of CPU, apply <= 7 s wall.
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 CLI=$BUILD/bin/netvane-cli
@@ -35,7 +37,32 @@ start_sim() {
 }
 stop_sim() { kill "$SIMPID"; wait "$SIMPID" 2>/dev/null || true; SIMPID=; }
 
-# 1. apply of 50 devices, each restarting for 3 s after it accepted.
+# Runs the command line with its output in $WORK/out; sets rc, wall (s) and cpu (user + system,
+# ms, from getrusage of the child).
+timed_cli() {
+  read -r rc wall cpu < <(python3 -c '
+import resource, subprocess, sys, time
+def cpu():  # of the children so far: the start of the interpreter may have had some
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
+before, start = cpu(), time.monotonic()
+with open(sys.argv[1], "w") as out:
+    rc = subprocess.call(sys.argv[2:], stdout=out)
+wall = time.monotonic() - start
+print(rc, "%.2f" % wall, "%.0f" % ((cpu() - before) * 1000))
+' "$WORK/out" "$CLI" "$@")
+}
+
+# 1. set of one device that restarts for 3 s.
+printf '[device]\nkind = b4\nmac = 02:00:00:00:01:01\nip = 10.42.1.1\nrestart_delay_ms = 3000\n' \
+  > "$WORK/one.ini"
+start_sim --config "$WORK/one.ini"
+timed_cli set 02:00:00:00:01:01 --ip 10.42.2.1 --mask 255.255.0.0 --interface nvb0
+printf 'set 1 device (restart 3 s): exit %d, "%s", %.2f s wall (goal 5 s), %d ms CPU (goal 50 ms)\n' \
+  "$rc" "$(tr -d '\n' < "$WORK/out")" "$wall" "$cpu"
+stop_sim
+
+# 2. apply of 50 devices, each restarting for 3 s after it accepted.
 {
   for i in $(seq 1 50); do
     printf '[device]\nkind = %s\nmac = 02:00:00:00:02:%02x\nip = 10.42.1.%d\nrestart_delay_ms = 3000\n\n' \
@@ -47,21 +74,16 @@ stop_sim() { kill "$SIMPID"; wait "$SIMPID" 2>/dev/null || true; SIMPID=; }
   for i in $(seq 1 50); do printf '02:00:00:00:02:%02x,static,10.42.2.%d,255.255.0.0,10.42.0.254,,,,,\n' "$i" "$i"; done
 } > "$WORK/plan.csv"
 start_sim --config "$WORK/devices.ini"
-t0=$(date +%s.%N)
-set +e
-"$CLI" apply "$WORK/plan.csv" --interface nvb0 > "$WORK/apply.out"
-rc=$?
-set -e
-t1=$(date +%s.%N)
-ok=$(grep -c '  ok$' "$WORK/apply.out" || true)
-printf 'apply 50 devices: exit %d, %d ok and verified, %.1f s wall (limit 25 s)\n' "$rc" "$ok" "$(echo "$t1 - $t0" | bc)"
+timed_cli apply "$WORK/plan.csv" --interface nvb0
+ok=$(grep -c '  ok$' "$WORK/out" || true)
+printf 'apply 50 devices (restart 3 s): exit %d, %d ok and verified, %.2f s wall (goal 7 s), %d ms CPU\n' \
+  "$rc" "$ok" "$wall" "$cpu"
 stop_sim
 
-# 2. discover --json with 256 devices.
+# 3. discover --json with 256 devices.
 start_sim --b4 86 --b6 85 --a 85 --first-ip 10.42.3.1
-t0=$(date +%s.%N)
-"$CLI" discover --json --interface nvb0 > "$WORK/discover.json"
-t1=$(date +%s.%N)
-count=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["devices"]))' "$WORK/discover.json")
-printf 'discover --json 256 devices: %d devices in the document, %.2f s wall\n' "$count" "$(echo "$t1 - $t0" | bc)"
+timed_cli discover --json --interface nvb0
+count=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["devices"]))' "$WORK/out")
+printf 'discover --json 256 devices: %d devices in the document, %.2f s wall, %d ms CPU\n' \
+  "$count" "$wall" "$cpu"
 stop_sim

@@ -226,6 +226,72 @@ bool readSweep(const QCommandLineParser& p, std::uint32_t& base) {
     return true;
 }
 
+QCommandLineOption restartWaitOption() {
+    return {"restart-wait",
+            "How long the devices may take to come back with their new settings before a last "
+            "discovery decides (default 12).",
+            "SECONDS"};
+}
+
+bool readRestartWait(const QCommandLineParser& p, std::uint32_t& ms) {
+    ms = DEFAULT_RESTART_WAIT_MS;
+    if (!p.isSet("restart-wait"))
+        return true;
+    bool ok = false;
+    const double seconds = p.value("restart-wait").toDouble(&ok);
+    if (!ok || !(seconds >= 0 && seconds <= 3600)) {
+        badInput("--restart-wait: '" + utf8(p.value("restart-wait")) +
+                 "' is not a number of seconds from 0 to 3600");
+        return false;
+    }
+    ms = static_cast<std::uint32_t>(seconds * 1000 + 0.5);
+    return true;
+}
+
+VerificationSchedule verifyBatch(Session& session, const CBatchConfig& batch,
+                                 std::uint32_t sweepBase, std::uint32_t restartWaitMs) {
+    VerificationSchedule verification(DiscoveryPlanFor(sweepBase), restartWaitMs);
+    for (const BatchJob& job : batch.Jobs()) {
+        if (MayHaveTakenSettings(job.Schedule.Result().Outcome))
+            verification.add(job.Device, job.Settings);
+    }
+    session.Verify(verification);
+    return verification;
+}
+
+JobVerdict verdictOf(const ConfigResult& result, const VerifiedDevice* verified) {
+    JobVerdict v;
+    v.Acknowledged = result.Outcome != ConfigOutcome::NoAnswer;
+    // A device whose acknowledgement was lost but that shows its new settings took them: the
+    // rediscovery decides.
+    if (verified != nullptr && verified->Confirmed) {
+        v.Text = v.Acknowledged ? "ok" : "ok (not acknowledged; the device shows the new settings)";
+        v.Outcome = "changed";
+        return v;
+    }
+    switch (result.Outcome) {
+        case ConfigOutcome::Accepted:
+            v.Text = verified != nullptr ? "not confirmed" : "ok";
+            v.Outcome = verified != nullptr ? "not-confirmed" : "changed";
+            v.Exit = verified != nullptr ? kFailed : kOk;
+            return v;
+        case ConfigOutcome::Refused:
+            v.Outcome = "refused";
+            break;
+        case ConfigOutcome::NoAnswer:
+            v.Outcome = "no-answer";
+            break;
+        case ConfigOutcome::Damaged:
+            v.Outcome = "damaged";
+            break;
+        case ConfigOutcome::Pending:
+            break;
+    }
+    v.Text = outcomeText(result);
+    v.Exit = exitFor(result.Outcome);
+    return v;
+}
+
 std::vector<std::string> slips(const DEVICE_INFO& device, const IP_SETTINGS& settings,
                                const CDeviceTable& table) {
     return SettingsSlips(device, settings, std::to_string(unsigned{settings.Ipv6PrefixLength}),

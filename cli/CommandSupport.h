@@ -21,6 +21,7 @@
 #include "cli/Session.h"
 #include "engine/ConfigRun.h"
 #include "engine/DeviceTable.h"
+#include "engine/VerificationRun.h"
 #include "net/Host.h"
 #include "protocol/SetIp.h"
 
@@ -90,6 +91,27 @@ QList<QCommandLineOption> commonOptions(bool sweep);
 
 // The subnet of --sweep as the window reads it, 0 without --sweep; false with the message shown.
 bool readSweep(const QCommandLineParser& p, std::uint32_t& base);
+
+// --restart-wait SECONDS, of the commands that verify what they configured.
+QCommandLineOption restartWaitOption();
+// The restart deadline in milliseconds: --restart-wait (0 to 3600 s, to the millisecond), or
+// DEFAULT_RESTART_WAIT_MS without it; false with the message shown.
+bool readRestartWait(const QCommandLineParser& p, std::uint32_t& ms);
+
+// After the batch: verifies every device that may have taken its settings (acknowledged, or no
+// acknowledgement) by rounds of rediscovery until each shows them; one that is not back by the
+// restart deadline gets one full discovery (the run `sweepBase` asks for) first.
+VerificationSchedule verifyBatch(Session& session, const CBatchConfig& batch,
+                                 std::uint32_t sweepBase, std::uint32_t restartWaitMs);
+
+// What became of one job of a batch once verified (`verified` nullptr: not verified).
+struct JobVerdict {
+    std::string Text;     // "ok", "refused (code 5)", "no answer", "not confirmed", ...
+    std::string Outcome;  // "changed", "refused", "no-answer", "damaged", "not-confirmed"
+    bool Acknowledged = false;
+    int Exit = kOk;
+};
+JobVerdict verdictOf(const ConfigResult& result, const VerifiedDevice* verified);
 
 // The options of `set` and what they ask: "" with the request, or the message that refuses
 // them (nothing is then sent). Every check that needs no device is made here.

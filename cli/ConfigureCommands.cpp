@@ -134,13 +134,16 @@ const CommandDescription& setCommand() {
             "           [--dns A [--dns B] | --dns-auto]\n"
             "           [--ipv6 ADDR/PREFIX [--ipv6-gateway G] | --ipv6-dhcp]\n"
             "           [--ipv6-dns A [--ipv6-dns B] | --ipv6-dns-auto]\n"
-            "           [--interface IF] [--sweep A.B.C.0/24] [--no-verify] [--force]",
+            "           [--interface IF] [--sweep A.B.C.0/24] [--restart-wait SECONDS]\n"
+            "           [--no-verify] [--force]",
             "Finds the device by a discovery run and sends it what the window sends for the same\n"
             "choices in its settings panel; what is not given stays as the panel shows it. Then\n"
-            "waits for the device to restart and verifies by a new discovery that it shows the\n"
-            "new settings.",
+            "rediscovers every 500 ms until the device, back from its restart, shows the new\n"
+            "settings; not back by the restart wait, it gets one full discovery before it is\n"
+            "reported \"not confirmed\".",
             setOptions()};
         s.Options.append(commonOptions(true));
+        s.Options.append(restartWaitOption());
         s.Options.append({{"no-verify", "Do not wait for the restart and rediscover."},
                           {"force",
                            "Send settings that look like a slip (an address in use, a network "
@@ -170,6 +173,11 @@ int cmdSet(const QStringList& args) {
     }
     std::uint32_t sweep = 0;
     if (!readSweep(p, sweep))
+        return kBadInput;
+    if (p.isSet("no-verify") && p.isSet("restart-wait"))
+        return badInput("set: --no-verify and --restart-wait exclude each other");
+    std::uint32_t restartWait = 0;
+    if (!readRestartWait(p, restartWait))
         return kBadInput;
     AdapterRecord adapter;
     if (const int rc = chooseAdapter(p.value("interface"), adapter))
@@ -211,33 +219,20 @@ int cmdSet(const QStringList& args) {
     batch.Add(device, settings);
     session.Configure(batch);
     const ConfigResult result = batch.Jobs().front().Schedule.Result();
-    // A device that took the settings but whose acknowledgement was lost shows them afterwards:
-    // the rediscovery decides.
-    const bool mayHaveTaken =
-        result.Outcome == ConfigOutcome::Accepted || result.Outcome == ConfigOutcome::NoAnswer;
-    if (!mayHaveTaken || p.isSet("no-verify")) {
+    if (!MayHaveTakenSettings(result.Outcome) || p.isSet("no-verify")) {
         if (const int rc = sendTrouble(session, adapter))
             return rc;
         print(macText + ": " + outcomeText(result) + "\n");
         return exitFor(result.Outcome);
     }
-    session.RestartWait();
-    session.Discover(sweep);
-    const DEVICE_INFO* after = findMac(session.Table(), mac);
-    if (after != nullptr && DeviceShowsSettings(*after, settings)) {
-        print(macText + (result.Outcome == ConfigOutcome::Accepted
-                             ? ": ok\n"
-                             : ": ok (not acknowledged; the device shows the new settings)\n"));
-        return kOk;
+    const VerificationSchedule verification = verifyBatch(session, batch, sweep, restartWait);
+    const JobVerdict verdict = verdictOf(result, verification.find(mac));
+    if (verdict.Outcome != "changed") {
+        if (const int rc = sendTrouble(session, adapter))
+            return rc;
     }
-    if (const int rc = sendTrouble(session, adapter))
-        return rc;
-    if (result.Outcome == ConfigOutcome::NoAnswer) {
-        print(macText + ": no answer\n");
-        return kNoAnswer;
-    }
-    print(macText + ": not verified\n");
-    return kFailed;
+    print(macText + ": " + verdict.Text + "\n");
+    return verdict.Exit;
 }
 
 // ---- apply ----------------------------------------------------------------------------------
@@ -259,13 +254,14 @@ const CommandDescription& applyCommand() {
     static const CommandDescription command = [] {
         CommandDescription s{
             "apply",
-            "apply PLAN.csv [--interface IF] [--sweep A.B.C.0/24] [--dry-run] [--force] "
-            "[--json]",
+            "apply PLAN.csv [--interface IF] [--sweep A.B.C.0/24] [--restart-wait SECONDS]\n"
+            "           [--dry-run] [--force] [--json]",
             "Configures the devices of a plan (a CSV file with the header row\n"
             "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway): every "
             "row is\nchecked first, then the devices are configured at the same time and "
-            "verified by one\ndiscovery.",
+            "verified by\nrediscovery as soon as they are back (see set --help).",
             commonOptions(true)};
+        s.Options.append(restartWaitOption());
         s.Options.append(
             {{"dry-run", "Check the plan against the devices found; send no configuration."},
              {"force", "Send settings that look like a slip (see set --help)."},
@@ -284,6 +280,9 @@ int cmdApply(const QStringList& args) {
         return badInput("apply: give exactly one plan file");
     std::uint32_t sweep = 0;
     if (!readSweep(p, sweep))
+        return kBadInput;
+    std::uint32_t restartWait = 0;
+    if (!readRestartWait(p, restartWait))
         return kBadInput;
     const QString path = positional.front();
     QFile file(path);
@@ -314,7 +313,6 @@ int cmdApply(const QStringList& args) {
     // Every row against its device before anything is sent.
     std::vector<PlanResult> results;
     CBatchConfig batch;
-    std::vector<IP_SETTINGS> wanted;
     std::vector<int> jobOfRow(rows.size(), -1);
     std::map<std::uint32_t, int> staticLines;  // fixed address -> first plan line giving it
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -351,8 +349,7 @@ int cmdApply(const QStringList& args) {
                                      " (--force sends it anyway)");
             }
         }
-        jobOfRow[i] = static_cast<int>(wanted.size());
-        wanted.push_back(settings);
+        jobOfRow[i] = static_cast<int>(batch.Jobs().size());
         batch.Add(*device, settings);
     }
     if (!errors.empty()) {
@@ -367,44 +364,21 @@ int cmdApply(const QStringList& args) {
         }
     } else if (!batch.Jobs().empty()) {
         session.Configure(batch);
-        // Devices whose acknowledgement was lost may have taken their settings as well: the
-        // rediscovery decides for them too.
-        bool anyMayHaveTaken = false;
-        for (const BatchJob& job : batch.Jobs()) {
-            const ConfigOutcome o = job.Schedule.Result().Outcome;
-            anyMayHaveTaken =
-                anyMayHaveTaken || o == ConfigOutcome::Accepted || o == ConfigOutcome::NoAnswer;
-        }
-        if (anyMayHaveTaken) {
-            session.RestartWait();
-            session.Discover(sweep);
-        }
+        const VerificationSchedule verification = verifyBatch(session, batch, sweep, restartWait);
         if (const int rc = sendTrouble(session, adapter))
             return rc;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (jobOfRow[i] < 0)
                 continue;
-            const auto job = static_cast<std::size_t>(jobOfRow[i]);
-            const ConfigResult result = batch.Jobs()[job].Schedule.Result();
+            const BatchJob& job = batch.Jobs()[static_cast<std::size_t>(jobOfRow[i])];
+            const ConfigResult result = job.Schedule.Result();
+            const JobVerdict verdict = verdictOf(result, verification.find(job.Device.Mac));
             PlanResult& r = results[i];
             r.Sent = true;
             r.Code = result.Code;
-            r.Acknowledged = result.Outcome != ConfigOutcome::NoAnswer;
-            const DEVICE_INFO* after = findMac(session.Table(), rows[i].Mac);
-            const bool shows = after != nullptr && DeviceShowsSettings(*after, wanted[job]);
-            if (result.Outcome == ConfigOutcome::Accepted ||
-                (result.Outcome == ConfigOutcome::NoAnswer && shows)) {
-                r.Result = !shows           ? "not verified"
-                           : r.Acknowledged ? "ok"
-                                            : "ok (not acknowledged; the device shows the new "
-                                              "settings)";
-                r.Outcome = shows ? "changed" : "not-confirmed";
-                continue;
-            }
-            r.Result = ConfigOutcomeText(result.Outcome);
-            r.Outcome = result.Outcome == ConfigOutcome::Refused   ? "refused"
-                        : result.Outcome == ConfigOutcome::Damaged ? "damaged"
-                                                                   : "no-answer";
+            r.Acknowledged = verdict.Acknowledged;
+            r.Result = result.Outcome == ConfigOutcome::Refused ? "refused" : verdict.Text;
+            r.Outcome = verdict.Outcome;
         }
     }
 

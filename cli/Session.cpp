@@ -1,10 +1,8 @@
 #include "cli/Session.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 
-#include "engine/ConfigRun.h"
 #include "engine/DiscoveryRun.h"
 #include "engine/Intake.h"
 #include "net/Host.h"
@@ -12,13 +10,17 @@
 
 namespace netvane::cli {
 
-namespace {
-
-std::int32_t since(std::uint32_t now, std::uint32_t then) {
-    return static_cast<std::int32_t>(now - then);
+DiscoveryPlan DiscoveryPlanFor(std::uint32_t sweepBase) {
+    DiscoveryPlan plan;
+    plan.Sweep = sweepBase != 0;
+    plan.Subnet = sweepBase & 0xFFFFFF00u;
+    return plan;
 }
 
-}  // namespace
+Session::Session(bool showProgress)
+    : m_table(kMaxListedDevices),
+      m_origin(std::chrono::steady_clock::now()),
+      m_progress(showProgress) {}
 
 bool Session::Open(const std::string& interfaceName, std::string& error) {
     return m_endpoint.Open(interfaceName, error);
@@ -27,7 +29,7 @@ bool Session::Open(const std::string& interfaceName, std::string& error) {
 std::uint32_t Session::TickMs() {
     using namespace std::chrono;
     return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        duration_cast<milliseconds>(steady_clock::now() - m_origin).count());
 }
 
 void Session::Send(const std::uint8_t* bytes, int length, std::uint32_t address,
@@ -38,46 +40,49 @@ void Session::Send(const std::uint8_t* bytes, int length, std::uint32_t address,
     }
 }
 
-bool Session::TakeOne(std::uint32_t deadline, CBatchConfig* batch, bool* finishedJob) {
-    const std::int32_t left = since(deadline, TickMs());
-    std::uint8_t buffer[RECEIVE_BUFFER_SIZE];
-    const int length = m_endpoint.Receive(buffer, sizeof buffer, left > 0 ? left : 0);
-    if (length == UdpEndpoint::kTimedOut)
-        return false;
-    ++m_received;
-    if (batch != nullptr && batch->OnDatagram(buffer, length)) {
-        if (finishedJob != nullptr)
-            *finishedJob = true;
-        return true;
+void Session::waitUntil(std::uint32_t deadline, const Take& take) {
+    using namespace std::chrono;
+    for (;;) {
+        // The tick `deadline` begins at m_origin + deadline ms; found from the present tick so
+        // that it holds across the tick's wrap-around.
+        const auto now = steady_clock::now();
+        const auto elapsed = duration_cast<milliseconds>(now - m_origin).count();
+        const auto left = static_cast<std::int32_t>(deadline - static_cast<std::uint32_t>(elapsed));
+        if (left <= 0)
+            return;
+        std::uint8_t buffer[RECEIVE_BUFFER_SIZE];
+        const int length =
+            m_endpoint.ReceiveUntil(buffer, sizeof buffer, m_origin + milliseconds(elapsed + left));
+        if (length == UdpEndpoint::kTimedOut)
+            return;
+        ++m_received;
+        if (!take)
+            intake(buffer, length);
+        else if (take(buffer, length))
+            return;
     }
-    const IntakeOutcome outcome = IntakeDatagram(
-        m_table, buffer, length, [] { return HostHasFullFunction(); }, [](int, const auto&) {});
-    if (outcome.What == IntakeOutcome::Ignored) {
-        const DropReason why = ClassifyDatagram(m_table, buffer, length, HostHasFullFunction());
-        m_drops[static_cast<std::size_t>(why)] += 1;
-    }
-    return true;
 }
 
-void Session::Pump(std::uint32_t ms) {
-    const std::uint32_t deadline = TickMs() + ms;
-    while (since(deadline, TickMs()) > 0)
-        TakeOne(deadline, nullptr, nullptr);
+void Session::intake(const std::uint8_t* data, int length) {
+    const IntakeOutcome outcome = IntakeDatagram(
+        m_table, data, length, [] { return HostHasFullFunction(); }, [](int, const auto&) {});
+    if (outcome.What == IntakeOutcome::Ignored) {
+        const DropReason why = ClassifyDatagram(m_table, data, length, HostHasFullFunction());
+        m_drops[static_cast<std::size_t>(why)] += 1;
+    }
 }
 
 void Session::Discover(std::uint32_t sweepBase) {
     m_table.Clear();
-    DiscoveryPlan plan;
-    plan.Sweep = sweepBase != 0;
-    plan.Subnet = sweepBase & 0xFFFFFF00u;
-    RunDiscovery(plan, *this, *this, m_table, *this);
+    DiscoverySchedule schedule(DiscoveryPlanFor(sweepBase), TickMs());
+    const std::function<bool()> found = [this] { return m_table.m_nDeviceCount != 0; };
+    for (;;) {
+        schedule.advance(TickMs(), *this, *this, found);
+        if (schedule.finished())
+            break;
+        waitUntil(schedule.deadline(), nullptr);
+    }
     EndProgress();
-}
-
-bool Session::WaitForAcknowledgement(std::uint32_t ms, int& result) {
-    Pump(ms);
-    result = -1;
-    return false;
 }
 
 void Session::OnSweepHost(DiscoveryPass pass, int host, int hosts) {
@@ -86,17 +91,13 @@ void Session::OnSweepHost(DiscoveryPass pass, int host, int hosts) {
                  std::to_string(host) + " of " + std::to_string(hosts));
 }
 
-void Session::OnRestartStep(int step, int steps) {
-    if (m_progress && step % 25 == 0)
-        Progress("waiting for the devices to restart: " +
-                 std::to_string((steps - step) * RESTART_STEP_MS / 1000) + " s");
-}
-
 void Session::WaitForBatch(CBatchConfig& batch, std::uint32_t ms) {
-    const std::uint32_t deadline = TickMs() + ms;
-    bool finished = false;
-    while (!finished && since(deadline, TickMs()) > 0)
-        TakeOne(deadline, &batch, &finished);
+    waitUntil(TickMs() + ms, [&](const std::uint8_t* data, int length) {
+        if (batch.OnDatagram(data, length))
+            return true;
+        intake(data, length);
+        return false;
+    });
 }
 
 void Session::Configure(CBatchConfig& batch) {
@@ -108,8 +109,33 @@ void Session::Configure(CBatchConfig& batch) {
     EndProgress();
 }
 
-void Session::RestartWait() {
-    RunRestartWait(*this, *this);
+void Session::WaitForReplies(VerificationSchedule& schedule, std::uint32_t deadline) {
+    waitUntil(deadline, [&](const std::uint8_t* data, int length) {
+        schedule.onDatagram(data, length, m_fullFunction, TickMs());
+        return schedule.finished();
+    });
+}
+
+void Session::Verify(VerificationSchedule& schedule) {
+    m_fullFunction = HostHasFullFunction();
+    RunVerification(schedule, *this, *this, *this, *this, [this](const VerificationSchedule& s) {
+        if (!m_progress || s.finished())
+            return;
+        const int total = static_cast<int>(s.devices().size());
+        const int missing = total - s.confirmedCount();
+        std::string text;
+        if (s.inFullDiscovery()) {
+            text = "verifying: a last discovery for " + std::to_string(missing) + " of " +
+                   std::to_string(total) + " devices";
+        } else {
+            const auto left = static_cast<std::int32_t>(s.restartDeadline() - TickMs());
+            text = "verifying: " + std::to_string(s.confirmedCount()) + " of " +
+                   std::to_string(total) + " devices back with their new settings, " +
+                   std::to_string(left > 0 ? (left + 999) / 1000 : 0) + " s to wait at most";
+        }
+        if (text != m_lastProgress)
+            Progress(text);
+    });
     EndProgress();
 }
 
@@ -117,6 +143,7 @@ void Session::Progress(const std::string& text) {
     std::fprintf(stderr, "\r\033[K%s", text.c_str());
     std::fflush(stderr);
     m_progressShown = true;
+    m_lastProgress = text;
 }
 
 void Session::EndProgress() {
@@ -125,6 +152,7 @@ void Session::EndProgress() {
         std::fflush(stderr);
         m_progressShown = false;
     }
+    m_lastProgress.clear();
 }
 
 }  // namespace netvane::cli

@@ -1,15 +1,18 @@
 // One adapter's socket, the device table and the runs of the command line: discovery (by
-// broadcast or by a /24 sweep), configuration of a batch of devices, and the restart wait.
+// broadcast or by a /24 sweep), configuration of a batch of devices, and its verification.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/BatchConfig.h"
 #include "engine/DeviceTable.h"
 #include "engine/DropReason.h"
 #include "engine/Run.h"
+#include "engine/VerificationRun.h"
 #include "net/UdpEndpoint.h"
 
 namespace netvane::cli {
@@ -18,10 +21,14 @@ namespace netvane::cli {
 // plays); the window keeps its MAX_DEVICES.
 constexpr int kMaxListedDevices = 4096;
 
-// The engine's runs over a plain socket: waiting is poll() on it until a deadline.
-class Session : private ITransport, IClock, IRunWait, IRunSink, IBatchWait {
+// The discovery run `sweepBase` asks for: 0 broadcasts, otherwise a sweep of that /24 network.
+DiscoveryPlan DiscoveryPlanFor(std::uint32_t sweepBase);
+
+// The engine's schedules over a plain socket: each waits in ppoll() on it until its next
+// deadline, to the nanosecond, so that waiting costs no CPU.
+class Session : private ITransport, IClock, IRunSink, IBatchWait, IVerificationWait {
 public:
-    explicit Session(bool showProgress) : m_table(kMaxListedDevices), m_progress(showProgress) {}
+    explicit Session(bool showProgress);
 
     bool Open(const std::string& interfaceName, std::string& error);
 
@@ -32,8 +39,9 @@ public:
     // Configures every job of the batch; acknowledgements end their jobs.
     void Configure(CBatchConfig& batch);
 
-    // The devices' time to restart their network settings (300 steps of 40 ms).
-    void RestartWait();
+    // Rediscovers until every device of `schedule` shows its new settings, or until its restart
+    // deadline and the full discovery after it are over. The schedule is begun here.
+    void Verify(VerificationSchedule& schedule);
 
     const CDeviceTable& Table() const { return m_table; }
     int Received() const { return m_received; }
@@ -44,26 +52,29 @@ public:
     const std::array<int, kDropReasonCount>& Drops() const { return m_drops; }
 
 private:
+    // Milliseconds since the session began.
     std::uint32_t TickMs() override;
     void Send(const std::uint8_t* bytes, int length, std::uint32_t address,
               std::uint16_t port) override;
-    void Pump(std::uint32_t ms) override;
-    // The command line configures through the batch, which reads acknowledgements itself.
-    void ResetAcknowledgement() override {}
-    bool WaitForAcknowledgement(std::uint32_t ms, int& result) override;
     void OnSweepHost(DiscoveryPass pass, int host, int hosts) override;
-    void OnRestartStep(int step, int steps) override;
     void WaitForBatch(CBatchConfig& batch, std::uint32_t ms) override;
+    void WaitForReplies(VerificationSchedule& schedule, std::uint32_t deadline) override;
 
-    // Takes in one datagram if it arrives before `deadline`; true when one did.
-    bool TakeOne(std::uint32_t deadline, CBatchConfig* batch, bool* finishedJob);
+    // Takes in datagrams until the tick `deadline`. Each goes to `take` first, when given; what
+    // it does not take goes to the device table. Returns early once `take` returns true.
+    using Take = std::function<bool(const std::uint8_t* data, int length)>;
+    void waitUntil(std::uint32_t deadline, const Take& take);
+    void intake(const std::uint8_t* data, int length);
     void Progress(const std::string& text);
     void EndProgress();
 
     UdpEndpoint m_endpoint;
     CDeviceTable m_table;
+    std::chrono::steady_clock::time_point m_origin;
     bool m_progress;
+    bool m_fullFunction = true;  // the host's answer, asked once per verification
     bool m_progressShown = false;
+    std::string m_lastProgress;
     int m_received = 0;
     int m_sendFailures = 0;
     int m_lastSendError = 0;

@@ -19,8 +19,8 @@ std::int32_t since(std::uint32_t now, std::uint32_t then) {
 
 void CBatchConfig::Add(const DEVICE_INFO& device, const IP_SETTINGS& settings) {
     m_jobs.push_back(BatchJob{
-        device, CConfigSchedule(BuildSetIpRequest(device, settings), PackIpv4(device.IpAddress)),
-        0});
+        device, settings,
+        CConfigSchedule(BuildSetIpRequest(device, settings), PackIpv4(device.IpAddress)), 0});
 }
 
 void CBatchConfig::OnTime(ITransport& transport, std::uint32_t now) {

@@ -15,6 +15,7 @@ namespace netvane {
 
 struct BatchJob {
     DEVICE_INFO Device{};
+    IP_SETTINGS Settings{};  // what the device is asked to take
     CConfigSchedule Schedule;
     std::uint32_t DueSince = 0;  // when its next datagram became due
 };

@@ -54,15 +54,27 @@ int UdpEndpoint::SendTo(const std::uint8_t* bytes, int length, std::uint32_t add
 }
 
 int UdpEndpoint::Receive(std::uint8_t* buffer, int size, int timeoutMs) {
+    return ReceiveUntil(buffer, size,
+                        std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs));
+}
+
+int UdpEndpoint::ReceiveUntil(std::uint8_t* buffer, int size,
+                              std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
     if (m_fd < 0)
         return -1;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        // The exact time left, to the nanosecond: a wait rounded down to whole milliseconds would
+        // wake up early and poll again and again with nothing left to wait for.
+        const auto left = duration_cast<nanoseconds>(deadline - steady_clock::now()).count();
+        timespec timeout{};
+        if (left > 0) {
+            timeout.tv_sec = static_cast<time_t>(left / 1000000000);
+            timeout.tv_nsec = static_cast<long>(left % 1000000000);
+        }
         pollfd p{m_fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        const int ready = ::ppoll(&p, 1, &timeout, nullptr);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)

@@ -2,6 +2,7 @@
 // in Receive, the window watches Descriptor() and reads with a zero timeout.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,10 @@ public:
     // -1 when the receive failed or the datagram did not fit `size` bytes; kTimedOut when nothing
     // arrived in time.
     int Receive(std::uint8_t* buffer, int size, int timeoutMs);
+    // The same, waiting until `deadline` exactly (ppoll, no rounding to milliseconds); a deadline
+    // that has passed only takes what has already arrived.
+    int ReceiveUntil(std::uint8_t* buffer, int size,
+                     std::chrono::steady_clock::time_point deadline);
 
 private:
     int m_fd = -1;

@@ -343,6 +343,15 @@ TEST_F(Cli, BadArgumentsSendNothing) {
          "netvane-cli: --sweep 127.0.0.0/24: 127.0.0.0/24 is a loopback network: its addresses "
          "never leave this computer.\n"
          "netvane-cli: see 'netvane-cli apply --help'\n"},
+        {"restart wait not a number", "set 02:00:00:00:00:01 --dhcp --restart-wait soon", 2,
+         "netvane-cli: --restart-wait: 'soon' is not a number of seconds from 0 to 3600\n" +
+             seeSet},
+        {"restart wait too long", "apply /dev/null --restart-wait 3601", 2,
+         "netvane-cli: --restart-wait: '3601' is not a number of seconds from 0 to 3600\n"
+         "netvane-cli: see 'netvane-cli apply --help'\n"},
+        {"restart wait without verification",
+         "set 02:00:00:00:00:01 --dhcp --no-verify --restart-wait 3", 2,
+         "netvane-cli: set: --no-verify and --restart-wait exclude each other\n" + seeSet},
         {"unknown option", "discover --colour", 2,
          "netvane-cli: discover: Unknown option 'colour'.\n" + seeDiscover},
         {"no such adapter", "discover --interface nothere0", 6, ""},
@@ -724,6 +733,116 @@ ack = silent
     netvane::testing::Run("nft delete table inet nvack");
     EXPECT_EQ(1, silent.Code) << silent.Err;
     EXPECT_EQ("02:00:00:00:00:53  no answer\n", silent.Out);
+}
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Discovery requests (5 bytes) to each family's port.
+const char* kDiscoveryA = "udp and dst port 22848 and udp[4:2] = 13";
+const char* kDiscoveryB = "udp and dst port 18768 and udp[4:2] = 13";
+
+}  // namespace
+
+// Devices are silent while they restart; the verification rediscovers every 500 ms and ends as
+// soon as every device answers with its new settings, not after a fixed 12 s.
+TEST_F(Cli, TheVerificationEndsAsSoonAsTheDevicesAreBack) {
+    SimProcess sim(net, R"(
+[device]
+kind = b4
+mac = 02:00:00:00:00:61
+ip = 10.42.0.61
+restart_delay_ms = 3000
+[device]
+kind = b6
+mac = 02:00:00:00:00:62
+ip = 10.42.0.62
+restart_delay_ms = 1500
+[device]
+kind = a
+mac = 02:00:00:00:00:63
+ip = 10.42.0.63
+model = NV-A1
+restart_delay_ms = 2500
+)");
+    ASSERT_TRUE(sim.Started());
+    auto start = std::chrono::steady_clock::now();
+    const CliResult set =
+        RunCli("set 02:00:00:00:00:61 --ip 10.42.0.71 --mask 255.255.255.0" + If());
+    double seconds = SecondsSince(start);
+    EXPECT_EQ(0, set.Code) << set.Err;
+    EXPECT_EQ("02:00:00:00:00:61: ok\n", set.Out);
+    // Not before the device is back; long before a fixed wait of 12 s would have ended.
+    EXPECT_GT(seconds, 3.0);
+    EXPECT_LT(seconds, 10.0);
+
+    const std::string path = "/tmp/nvcli-back-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << "mac,mode,ip,mask,gateway\n"
+                           "02:00:00:00:00:61,static,10.42.0.81,255.255.255.0,\n"
+                           "02:00:00:00:00:62,static,10.42.0.82,255.255.255.0,\n"
+                           "02:00:00:00:00:63,static,10.42.0.83,255.255.255.0,\n";
+    start = std::chrono::steady_clock::now();
+    const CliResult apply = RunCli("apply " + path + If());
+    seconds = SecondsSince(start);
+    std::remove(path.c_str());
+    EXPECT_EQ(0, apply.Code) << apply.Err;
+    EXPECT_EQ("02:00:00:00:00:61  ok\n02:00:00:00:00:62  ok\n02:00:00:00:00:63  ok\n", apply.Out);
+    EXPECT_GT(seconds, 3.0);
+    EXPECT_LT(seconds, 10.0);
+}
+
+// A device that is not back by the restart deadline (--restart-wait) gets one full discovery,
+// then it is reported "not confirmed"; the others are verified meanwhile as usual.
+TEST_F(Cli, ADeviceThatDoesNotComeBackIsNotConfirmed) {
+    SimProcess sim(net, R"(
+[device]
+kind = b4
+mac = 02:00:00:00:00:64
+ip = 10.42.0.64
+restart_delay_ms = 3600000
+[device]
+kind = b4
+mac = 02:00:00:00:00:65
+ip = 10.42.0.65
+restart_delay_ms = 1000
+[device]
+kind = b6
+mac = 02:00:00:00:00:66
+ip = 10.42.0.66
+restart_delay_ms = 3600000
+)");
+    ASSERT_TRUE(sim.Started());
+    {
+        Capture capture(net.LocalInterface());
+        const auto start = std::chrono::steady_clock::now();
+        const CliResult r = RunCli(
+            "set 02:00:00:00:00:64 --ip 10.42.0.74 --mask 255.255.255.0 --restart-wait 2" + If());
+        EXPECT_GT(SecondsSince(start), 2.0);
+        EXPECT_EQ(1, r.Code) << r.Err;
+        EXPECT_EQ("02:00:00:00:00:64: not confirmed\n", r.Out);
+        // The discovery before (both passes), rounds at 0, 0.5, 1 and 1.5 s to family B alone,
+        // then the full discovery (both passes).
+        EXPECT_EQ(3 + 3, capture.Count(kDiscoveryA));
+        EXPECT_EQ(3 + 4 + 3, capture.Count(kDiscoveryB));
+    }
+
+    const std::string path = "/tmp/nvcli-gone-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << "mac,mode,ip,mask,gateway\n"
+                           "02:00:00:00:00:65,static,10.42.0.75,255.255.255.0,\n"
+                           "02:00:00:00:00:66,static,10.42.0.76,255.255.255.0,\n";
+    const CliResult apply = RunCli("apply --json --restart-wait 2.5 " + path + If());
+    EXPECT_EQ(1, apply.Code) << apply.Err;
+    EXPECT_NE(std::string::npos, apply.Out.find(R"("mac": "02:00:00:00:00:65",
+            "outcome": "changed",)"))
+        << apply.Out;
+    EXPECT_NE(std::string::npos, apply.Out.find(R"("mac": "02:00:00:00:00:66",
+            "outcome": "not-confirmed",
+            "result": "not confirmed")"))
+        << apply.Out;
+    std::remove(path.c_str());
 }
 
 // The adapter's link down, or no peer, is a problem of the adapter (exit 6), said as such.
