@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "cli/Session.h"
 #include "engine/BatchConfig.h"
 #include "engine/SettingsCheck.h"
+#include "engine/VerificationRun.h"
 
 namespace netvane::cli {
 
@@ -33,6 +35,61 @@ std::optional<std::uint32_t> addressOption(const QCommandLineParser& p, const ch
         problem =
             std::string("--") + name + ": '" + utf8(p.value(name)) + "' is not an IPv4 address";
     return a;
+}
+
+// What the device shows after the command, as far as it is known: its answer to the
+// verification; what it was asked to take once it accepted without being verified; its present
+// settings once it refused them.
+std::optional<DEVICE_INFO> afterOf(const DEVICE_INFO& device, const IP_SETTINGS& settings,
+                                   const JobVerdict& verdict, const VerifiedDevice* verified) {
+    if (verified != nullptr && verified->Answered)
+        return verified->Shown;
+    if (verdict.Outcome == "changed")
+        return DeviceWithSettings(device, settings);
+    if (verdict.Outcome == "refused")
+        return device;
+    return std::nullopt;
+}
+
+// A device found with nothing sent to it yet: "locked", "not-found", "unchanged", or (dry) what
+// would change.
+ConfigureReport unsentReport(const std::uint8_t mac[6], int line, const DEVICE_INFO* device,
+                             const std::string& outcome) {
+    ConfigureReport r;
+    r.Mac = MacText(mac);
+    r.Line = line;
+    r.Outcome = outcome;
+    r.Result = outcome == "not-found" ? "not found" : outcome;
+    if (device != nullptr) {
+        r.Before = *device;
+        r.After = *device;
+    }
+    return r;
+}
+
+ConfigureReport dryReport(const DEVICE_INFO& device, int line, const IP_SETTINGS& settings) {
+    ConfigureReport r = unsentReport(device.Mac, line, &device, "changed");
+    r.After = DeviceWithSettings(device, settings);
+    r.Result = SettingsChangeText(device, *r.After);
+    if (r.Result.empty())  // a request that differs only where discovery does not show it
+        r.Result = "would configure";
+    return r;
+}
+
+ConfigureReport sentReport(const DEVICE_INFO& device, int line, const IP_SETTINGS& settings,
+                           const ConfigResult& result, const VerifiedDevice* verified) {
+    const JobVerdict verdict = verdictOf(result, verified);
+    ConfigureReport r;
+    r.Mac = MacText(device.Mac);
+    r.Line = line;
+    r.Outcome = verdict.Outcome;
+    r.Result = result.Outcome == ConfigOutcome::Refused ? "refused" : verdict.Text;
+    r.Before = device;
+    r.After = afterOf(device, settings, verdict, verified);
+    r.Acknowledged = verdict.Acknowledged;
+    if (result.Outcome == ConfigOutcome::Refused)
+        r.Code = result.Code;
+    return r;
 }
 
 }  // namespace
@@ -135,19 +192,23 @@ const CommandDescription& setCommand() {
             "           [--ipv6 ADDR/PREFIX [--ipv6-gateway G] | --ipv6-dhcp]\n"
             "           [--ipv6-dns A [--ipv6-dns B] | --ipv6-dns-auto]\n"
             "           [--interface IF] [--sweep A.B.C.0/24] [--restart-wait SECONDS]\n"
-            "           [--no-verify] [--force]",
+            "           [--no-verify] [--dry-run] [--force] [--json]",
             "Finds the device by a discovery run and sends it what the window sends for the same\n"
             "choices in its settings panel; what is not given stays as the panel shows it. Then\n"
             "rediscovers every 500 ms until the device, back from its restart, shows the new\n"
             "settings; not back by the restart wait, it gets one full discovery before it is\n"
-            "reported \"not confirmed\".",
+            "reported \"not confirmed\". A device that already has the settings is reported\n"
+            "\"unchanged\" and nothing is sent to it.",
             setOptions()};
         s.Options.append(commonOptions(true));
         s.Options.append(restartWaitOption());
-        s.Options.append({{"no-verify", "Do not wait for the restart and rediscover."},
-                          {"force",
-                           "Send settings that look like a slip (an address in use, a network "
-                           "or broadcast address, a broken mask, a gateway outside the subnet)."}});
+        s.Options.append(
+            {{"no-verify", "Do not wait for the restart and rediscover."},
+             {"dry-run", "Print \"unchanged\" or what would change; send no configuration."},
+             {"json", "Print the result as JSON."},
+             {"force",
+              "Send settings that look like a slip (an address in use, a network "
+              "or broadcast address, a broken mask, a gateway outside the subnet)."}});
         return s;
     }();
     return command;
@@ -191,13 +252,20 @@ int cmdSet(const QStringList& args) {
         return rc;
     const DEVICE_INFO* found = findMac(session.Table(), mac);
     const std::string macText = MacText(mac);
+    const bool json = p.isSet("json");
+    const bool dry = p.isSet("dry-run");
+    const AdapterInfo where = infoOf(adapter);
     if (found == nullptr) {
         error("no device " + macText + " answered on " + adapter.name);
+        if (json)
+            print(ConfigureJson(where, dry, {unsentReport(mac, 0, nullptr, "not-found")}));
         return kFailed;
     }
     const DEVICE_INFO device = *found;
     if (device.Locked != 0) {
         error(macText + ": the device is locked; nothing sent");
+        if (json)
+            print(ConfigureJson(where, dry, {unsentReport(mac, 0, &device, "locked")}));
         return kRefused;
     }
     IP_SETTINGS settings;
@@ -205,50 +273,49 @@ int cmdSet(const QStringList& args) {
         error(macText + ": " + refused);
         return kBadInput;
     }
-    if (!p.isSet("force")) {
-        const std::vector<std::string> warnings = slips(device, settings, session.Table());
-        for (const std::string& w : warnings)
-            error(macText + ": " + w);
-        if (!warnings.empty()) {
-            error("nothing sent; --force sends these settings anyway");
-            return kBadInput;
+    ConfigureReport report;
+    int exit = kOk;
+    if (DeviceShowsSettings(device, settings)) {
+        report = unsentReport(mac, 0, &device, "unchanged");
+    } else {
+        if (!p.isSet("force")) {
+            const std::vector<std::string> warnings = slips(device, settings, session.Table());
+            for (const std::string& w : warnings)
+                error(macText + ": " + w);
+            if (!warnings.empty()) {
+                error("nothing sent; --force sends these settings anyway");
+                return kBadInput;
+            }
+        }
+        if (dry) {
+            report = dryReport(device, 0, settings);
+        } else {
+            CBatchConfig batch;
+            batch.Add(device, settings);
+            session.Configure(batch);
+            const ConfigResult result = batch.Jobs().front().Schedule.Result();
+            const bool verify = MayHaveTakenSettings(result.Outcome) && !p.isSet("no-verify");
+            std::optional<VerificationSchedule> verification;
+            if (verify)
+                verification.emplace(verifyBatch(session, batch, sweep, restartWait));
+            const VerifiedDevice* verified = verification ? verification->find(mac) : nullptr;
+            report = sentReport(device, 0, settings, result, verified);
+            report.Result = verdictOf(result, verified).Text;
+            exit = verdictOf(result, verified).Exit;
+            if (!verify || report.Outcome != "changed") {
+                if (const int rc = sendTrouble(session, adapter))
+                    return rc;
+            }
         }
     }
-
-    CBatchConfig batch;
-    batch.Add(device, settings);
-    session.Configure(batch);
-    const ConfigResult result = batch.Jobs().front().Schedule.Result();
-    if (!MayHaveTakenSettings(result.Outcome) || p.isSet("no-verify")) {
-        if (const int rc = sendTrouble(session, adapter))
-            return rc;
-        print(macText + ": " + outcomeText(result) + "\n");
-        return exitFor(result.Outcome);
-    }
-    const VerificationSchedule verification = verifyBatch(session, batch, sweep, restartWait);
-    const JobVerdict verdict = verdictOf(result, verification.find(mac));
-    if (verdict.Outcome != "changed") {
-        if (const int rc = sendTrouble(session, adapter))
-            return rc;
-    }
-    print(macText + ": " + verdict.Text + "\n");
-    return verdict.Exit;
+    if (json)
+        print(ConfigureJson(where, dry, {report}));
+    else
+        print(macText + ": " + report.Result + "\n");
+    return exit;
 }
 
 // ---- apply ----------------------------------------------------------------------------------
-
-namespace {
-
-struct PlanResult {
-    const PlanRow* Row;
-    std::string Result;   // "ok", "refused", ...
-    std::string Outcome;  // "changed", "refused", "no-answer", ...; "" before anything is sent
-    bool Sent = false;
-    bool Acknowledged = false;
-    int Code = -1;
-};
-
-}  // namespace
 
 const CommandDescription& applyCommand() {
     static const CommandDescription command = [] {
@@ -259,11 +326,15 @@ const CommandDescription& applyCommand() {
             "Configures the devices of a plan (a CSV file with the header row\n"
             "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway): every "
             "row is\nchecked first, then the devices are configured at the same time and "
-            "verified by\nrediscovery as soon as they are back (see set --help).",
+            "verified by\nrediscovery as soon as they are back (see set --help). A device that "
+            "already has\nthe settings of its row is reported \"unchanged\" and nothing is sent "
+            "to it.",
             commonOptions(true)};
         s.Options.append(restartWaitOption());
         s.Options.append(
-            {{"dry-run", "Check the plan against the devices found; send no configuration."},
+            {{"dry-run",
+              "Check the plan against the devices found and print, per device, \"unchanged\" "
+              "or what would change; send no configuration."},
              {"force", "Send settings that look like a slip (see set --help)."},
              {"json", "Print the report as JSON."}});
         return s;
@@ -311,34 +382,37 @@ int cmdApply(const QStringList& args) {
         return rc;
 
     // Every row against its device before anything is sent.
-    std::vector<PlanResult> results;
+    std::vector<ConfigureReport> reports(rows.size());
+    std::vector<DEVICE_INFO> deviceOfRow(rows.size());
+    std::vector<IP_SETTINGS> settingsOfRow(rows.size());
     CBatchConfig batch;
     std::vector<int> jobOfRow(rows.size(), -1);
     std::map<std::uint32_t, int> staticLines;  // fixed address -> first plan line giving it
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PlanRow& row = rows[i];
-        results.push_back({&row, "", "", false, false, -1});
         const DEVICE_INFO* device = findMac(session.Table(), row.Mac);
         if (device == nullptr) {
-            results.back().Result = "not found";
-            results.back().Outcome = "not-found";
+            reports[i] = unsentReport(row.Mac, row.Line, nullptr, "not-found");
             continue;
         }
         if (device->Locked != 0) {
-            results.back().Result = "locked";
-            results.back().Outcome = "locked";
+            reports[i] = unsentReport(row.Mac, row.Line, device, "locked");
             continue;
         }
-        IP_SETTINGS settings;
+        IP_SETTINGS& settings = settingsOfRow[i];
         const std::string message = SettingsFor(*device, row.Request, settings);
         const std::string where = utf8(path) + ":" + std::to_string(row.Line) + ": ";
         if (!message.empty()) {
             errors.push_back(where + message);
             continue;
         }
+        // A device that already has what its row asks is left alone; what it has is no slip.
+        const bool unchanged = DeviceShowsSettings(*device, settings);
         if (!p.isSet("force")) {
-            for (const std::string& w : slips(*device, settings, session.Table()))
-                errors.push_back(where + w + " (--force sends it anyway)");
+            if (!unchanged) {
+                for (const std::string& w : slips(*device, settings, session.Table()))
+                    errors.push_back(where + w + " (--force sends it anyway)");
+            }
             // Two rows that give one address to two devices.
             if (settings.Ipv4Mode == IPV4_STATIC) {
                 const auto [it, fresh] =
@@ -349,6 +423,11 @@ int cmdApply(const QStringList& args) {
                                      " (--force sends it anyway)");
             }
         }
+        if (unchanged) {
+            reports[i] = unsentReport(row.Mac, row.Line, device, "unchanged");
+            continue;
+        }
+        deviceOfRow[i] = *device;
         jobOfRow[i] = static_cast<int>(batch.Jobs().size());
         batch.Add(*device, settings);
     }
@@ -357,10 +436,11 @@ int cmdApply(const QStringList& args) {
             error(e);
         return kBadInput;
     }
-    if (p.isSet("dry-run")) {
+    const bool dry = p.isSet("dry-run");
+    if (dry) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (jobOfRow[i] >= 0)
-                results[i].Result = "would configure";
+                reports[i] = dryReport(deviceOfRow[i], rows[i].Line, settingsOfRow[i]);
         }
     } else if (!batch.Jobs().empty()) {
         session.Configure(batch);
@@ -371,47 +451,22 @@ int cmdApply(const QStringList& args) {
             if (jobOfRow[i] < 0)
                 continue;
             const BatchJob& job = batch.Jobs()[static_cast<std::size_t>(jobOfRow[i])];
-            const ConfigResult result = job.Schedule.Result();
-            const JobVerdict verdict = verdictOf(result, verification.find(job.Device.Mac));
-            PlanResult& r = results[i];
-            r.Sent = true;
-            r.Code = result.Code;
-            r.Acknowledged = verdict.Acknowledged;
-            r.Result = result.Outcome == ConfigOutcome::Refused ? "refused" : verdict.Text;
-            r.Outcome = verdict.Outcome;
+            reports[i] = sentReport(deviceOfRow[i], rows[i].Line, settingsOfRow[i],
+                                    job.Schedule.Result(), verification.find(job.Device.Mac));
         }
     }
 
     bool allOk = true;
-    for (const PlanResult& r : results)
-        allOk = allOk && (r.Outcome == "changed" || r.Result == "would configure");
+    for (const ConfigureReport& r : reports)
+        allOk = allOk && (r.Outcome == "changed" || r.Outcome == "unchanged");
     if (p.isSet("json")) {
-        QJsonArray list;
-        for (const PlanResult& r : results) {
-            QJsonObject o;
-            o["mac"] = QString::fromStdString(MacText(r.Row->Mac));
-            o["line"] = r.Row->Line;
-            o["result"] = QString::fromStdString(r.Result.substr(0, r.Result.find(" (")));
-            if (!r.Outcome.empty())
-                o["outcome"] = QString::fromStdString(r.Outcome);
-            if (r.Sent)
-                o["acknowledged"] = r.Acknowledged;
-            if (r.Result == "refused")
-                o["code"] = r.Code;
-            list.append(o);
-        }
-        QJsonObject doc;
-        doc["adapter"] = QJsonObject{{"interface", QString::fromStdString(adapter.name)},
-                                     {"mac", QString::fromStdString(MacText(adapter.mac))},
-                                     {"ipv4", QString::fromStdString(adapter.ipText)}};
-        doc["devices"] = list;
-        print(QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString());
+        print(ConfigureJson(infoOf(adapter), dry, reports));
     } else {
-        for (const PlanResult& r : results) {
+        for (const ConfigureReport& r : reports) {
             std::string text = r.Result;
-            if (r.Result == "refused")
-                text += " (code " + std::to_string(r.Code) + ")";
-            print(MacText(r.Row->Mac) + "  " + text + "\n");
+            if (r.Code)
+                text += " (code " + std::to_string(*r.Code) + ")";
+            print(r.Mac + "  " + text + "\n");
         }
     }
     return allOk ? kOk : kFailed;

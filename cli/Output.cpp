@@ -6,6 +6,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <utility>
+
 #include "cli/Request.h"
 #include "engine/DeviceText.h"
 #include "engine/Ipv6Text.h"
@@ -84,21 +86,19 @@ std::string csvField(const std::string& s) {
     return out + "\"";
 }
 
-QJsonObject deviceJson(const DEVICE_INFO& d) {
+QJsonValue nameJson(const DEVICE_INFO& d) {
+    return hasName(d) ? QJsonValue(q(NameCellText(d))) : QJsonValue(QJsonValue::Null);
+}
+
+// The settings of a record that a configuration may change, in the fields of `discover --json`.
+QJsonObject settingsJson(const DEVICE_INFO& d) {
     QJsonObject o;
-    o["mac"] = q(MacText(d.Mac));
     o["ip"] = q(DottedQuad(d.IpAddress));
     o["mask"] = q(DottedQuad(d.SubnetMask));
     o["gateway"] = q(DottedQuad(d.Gateway));
-    o["kind"] = KindText(d);
-    o["name"] = hasName(d) ? QJsonValue(q(NameCellText(d))) : QJsonValue(QJsonValue::Null);
-    o["model"] = q(ModelCellText(d));
-    o["locked"] = d.Locked != 0;
     o["dhcp"] = d.DhcpEnabled != 0;
-    if (d.Kind != KIND_A) {
-        o["auto_offered"] = (d.AutoMode & AUTO_OFFERED) != 0;
+    if (d.Kind != KIND_A)
         o["auto"] = d.AutoMode == (AUTO_ON | AUTO_OFFERED);
-    }
     if (d.Kind != KIND_B4) {
         QJsonObject dns;
         dns["auto"] = (d.Flags & FLAG_IPV4_DNS_AUTO) != 0;
@@ -118,6 +118,47 @@ QJsonObject deviceJson(const DEVICE_INFO& d) {
         o["ipv6"] = v6;
     }
     return o;
+}
+
+QJsonObject deviceJson(const DEVICE_INFO& d) {
+    QJsonObject o = settingsJson(d);
+    o["mac"] = q(MacText(d.Mac));
+    o["kind"] = KindText(d);
+    o["name"] = nameJson(d);
+    o["model"] = q(ModelCellText(d));
+    o["locked"] = d.Locked != 0;
+    if (d.Kind != KIND_A)
+        o["auto_offered"] = (d.AutoMode & AUTO_OFFERED) != 0;
+    return o;
+}
+
+std::string valueText(const QJsonValue& v) {
+    if (v.isBool())
+        return v.toBool() ? "true" : "false";
+    if (v.isDouble())
+        return std::to_string(v.toInt());
+    if (v.isUndefined() || v.isNull())
+        return "none";
+    return v.toString().toStdString();
+}
+
+// Every leaf of the settings as "path value" pairs, arrays as path[i], in a fixed order.
+void leaves(const QJsonValue& v, const std::string& path,
+            std::vector<std::pair<std::string, QJsonValue>>& out) {
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        for (const char* key : {"ip", "address", "prefix", "mask", "gateway", "dhcp", "auto",
+                                "servers", "dns", "ipv6"}) {
+            if (o.contains(key))
+                leaves(o[key], path.empty() ? key : path + "." + key, out);
+        }
+    } else if (v.isArray()) {
+        const QJsonArray a = v.toArray();
+        for (int i = 0; i < a.size(); ++i)
+            leaves(a[i], path + "[" + std::to_string(i) + "]", out);
+    } else {
+        out.emplace_back(path, v);
+    }
 }
 
 QJsonObject adapterJson(const AdapterInfo& a) {
@@ -192,6 +233,55 @@ std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices) {
         out += line + "\n";
     }
     return out;
+}
+
+std::string SettingsChangeText(const DEVICE_INFO& before, const DEVICE_INFO& after) {
+    std::vector<std::pair<std::string, QJsonValue>> was, will;
+    leaves(settingsJson(before), "", was);
+    leaves(settingsJson(after), "", will);
+    std::string out;
+    for (const auto& [path, value] : will) {
+        QJsonValue old;
+        for (const auto& [p, v] : was) {
+            if (p == path)
+                old = v;
+        }
+        if (old == value)
+            continue;
+        out += (out.empty() ? "" : ", ") + path + " " + valueText(old) + " -> " + valueText(value);
+    }
+    return out;
+}
+
+std::string ConfigureJson(const AdapterInfo& adapter, bool dryRun,
+                          const std::vector<ConfigureReport>& devices) {
+    QJsonArray list;
+    bool changed = false;
+    for (const ConfigureReport& r : devices) {
+        changed = changed || r.Outcome == "changed";
+        QJsonObject o;
+        o["mac"] = q(r.Mac);
+        o["name"] = r.Before ? nameJson(*r.Before) : QJsonValue(QJsonValue::Null);
+        if (r.Line > 0)
+            o["line"] = r.Line;
+        o["outcome"] = q(r.Outcome);
+        o["result"] = q(r.Result.substr(0, r.Result.find(" (")));
+        if (r.Before)
+            o["before"] = settingsJson(*r.Before);
+        if (r.After)
+            o["after"] = settingsJson(*r.After);
+        if (r.Acknowledged)
+            o["acknowledged"] = *r.Acknowledged;
+        if (r.Code)
+            o["code"] = *r.Code;
+        list.append(o);
+    }
+    QJsonObject doc;
+    doc["adapter"] = adapterJson(adapter);
+    doc["changed"] = changed;
+    doc["dry_run"] = dryRun;
+    doc["devices"] = list;
+    return text(doc);
 }
 
 std::string AdaptersTable(const std::vector<AdapterInfo>& adapters) {

@@ -2,6 +2,7 @@
 // or CSV with a header row. Pure functions over the records.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,28 @@ std::string DevicesTable(const std::vector<DEVICE_INFO>& devices);
 std::string DevicesJson(const AdapterInfo& adapter, const std::vector<DEVICE_INFO>& devices);
 // mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway
 std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices);
+
+// The settings a configuration changes, as `discover --json` names them; what differs between the
+// two records: "ip 192.168.1.64 -> 10.0.0.21, gateway 0.0.0.0 -> 10.0.0.254" ("" when nothing).
+std::string SettingsChangeText(const DEVICE_INFO& before, const DEVICE_INFO& after);
+
+// What `set` or `apply` did to one device, for its JSON report.
+struct ConfigureReport {
+    std::string Mac;
+    int Line = 0;  // the plan's line; 0 for set
+    // "changed", "unchanged", "refused", "no-answer", "damaged", "not-confirmed", "locked",
+    // "not-found"; with --dry-run "changed" is what would change.
+    std::string Outcome;
+    std::string Result;  // the text line's words: "ok", "unchanged", "no answer", ...
+    std::optional<DEVICE_INFO> Before;  // as discovery found it (none when not found)
+    std::optional<DEVICE_INFO> After;   // as it showed (or, dry, would show) after; none unknown
+    std::optional<bool> Acknowledged;   // once something was sent
+    std::optional<int> Code;            // the refusal's code
+};
+// {"adapter", "changed", "dry_run", "devices": [...]}, indented, ending with a newline.
+// "changed" is true when any device changed (or would).
+std::string ConfigureJson(const AdapterInfo& adapter, bool dryRun,
+                          const std::vector<ConfigureReport>& devices);
 
 std::string AdaptersTable(const std::vector<AdapterInfo>& adapters);
 std::string AdaptersJson(const std::vector<AdapterInfo>& adapters);

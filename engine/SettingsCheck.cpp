@@ -98,4 +98,44 @@ bool DeviceShowsSettings(const DEVICE_INFO& device, const IP_SETTINGS& settings)
            std::memcmp(asked.Bytes, showing.Bytes, static_cast<std::size_t>(asked.Length)) == 0;
 }
 
+DEVICE_INFO DeviceWithSettings(const DEVICE_INFO& device, const IP_SETTINGS& settings) {
+    DEVICE_INFO after = device;
+    const bool dhcp = settings.Ipv4Mode == IPV4_DHCP;
+    const bool autoOn = settings.Ipv4Mode == IPV4_AUTO && device.Kind != KIND_A;
+    after.DhcpEnabled = dhcp ? 1 : 0;
+    after.AutoMode =
+        static_cast<std::uint8_t>((device.AutoMode & ~AUTO_ON) | (autoOn ? AUTO_ON : 0));
+    if (!dhcp && !autoOn) {
+        std::memcpy(after.IpAddress, settings.IpAddress, 4);
+        std::memcpy(after.SubnetMask, settings.SubnetMask, 4);
+        std::memcpy(after.Gateway, settings.Gateway, 4);
+    }
+    if (device.Kind == KIND_B4)
+        return after;
+    const bool dnsAuto = (settings.ConfigFlags & CFG_DNS_AUTO) != 0;
+    after.Flags = static_cast<std::uint8_t>((device.Flags & ~FLAG_IPV4_DNS_AUTO) |
+                                            (dnsAuto ? FLAG_IPV4_DNS_AUTO : 0));
+    if (!dnsAuto) {
+        std::memcpy(after.Dns1, settings.Dns1, 4);
+        std::memcpy(after.Dns2, settings.Dns2, 4);
+    }
+    if ((device.Flags & FLAG_IPV6) == 0)
+        return after;
+    const bool v6Dhcp = (settings.ConfigFlags & CFG_IPV6_DHCP) != 0;
+    const bool v6DnsAuto = (settings.ConfigFlags & CFG_IPV6_DNS_AUTO) != 0;
+    after.Flags = static_cast<std::uint8_t>((after.Flags & ~(FLAG_IPV6_DHCP | FLAG_IPV6_DNS_AUTO)) |
+                                            (v6Dhcp ? FLAG_IPV6_DHCP : 0) |
+                                            (v6DnsAuto ? FLAG_IPV6_DNS_AUTO : 0));
+    if (!v6Dhcp) {
+        std::memcpy(after.Ipv6Address, settings.Ipv6Address, 16);
+        after.Ipv6PrefixLength = settings.Ipv6PrefixLength;
+        std::memcpy(after.Ipv6Gateway, settings.Ipv6Gateway, 16);
+    }
+    if (!v6DnsAuto) {
+        std::memcpy(after.Ipv6Dns1, settings.Ipv6Dns1, 16);
+        std::memcpy(after.Ipv6Dns2, settings.Ipv6Dns2, 16);
+    }
+    return after;
+}
+
 }  // namespace netvane

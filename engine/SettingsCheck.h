@@ -40,4 +40,9 @@ std::string CheckSettings(const DEVICE_INFO& device, const SettingsForm& form, I
 // in "Auto" only with both Auto bits, and everything its kind carries is compared.
 bool DeviceShowsSettings(const DEVICE_INFO& device, const IP_SETTINGS& settings);
 
+// What `device` shows once it has taken `settings`, as devices apply them: the modes and DNS
+// choices its kind carries; addresses that a mode leaves to DHCP or Auto, and DNS servers left to
+// DHCP, keep their present values. Everything else (MAC, name, model, lock) stays.
+DEVICE_INFO DeviceWithSettings(const DEVICE_INFO& device, const IP_SETTINGS& settings);
+
 }  // namespace netvane

@@ -9,7 +9,7 @@ PACKAGES=(
   iproute2 tcpdump nftables xvfb xdotool x11-utils fonts-wqy-microhei
   at-spi2-core python3-pyatspi dbus weston qt6-wayland
   dpkg-dev lintian desktop-file-utils appstream
-  ansible-core
+  ansible-core python3-jsonschema
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

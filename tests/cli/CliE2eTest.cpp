@@ -836,9 +836,11 @@ restart_delay_ms = 3600000
     const CliResult apply = RunCli("apply --json --restart-wait 2.5 " + path + If());
     EXPECT_EQ(1, apply.Code) << apply.Err;
     EXPECT_NE(std::string::npos, apply.Out.find(R"("mac": "02:00:00:00:00:65",
+            "name": null,
             "outcome": "changed",)"))
         << apply.Out;
     EXPECT_NE(std::string::npos, apply.Out.find(R"("mac": "02:00:00:00:00:66",
+            "name": "device",
             "outcome": "not-confirmed",
             "result": "not confirmed")"))
         << apply.Out;
@@ -923,4 +925,123 @@ TEST_F(Cli, EachCommandHasItsHelp) {
         EXPECT_EQ(0u, r.Out.rfind(c.first, 0)) << r.Out;
         EXPECT_NE(std::string::npos, r.Out.find(c.option)) << r.Out;
     }
+}
+
+namespace {
+
+// "" when `document` is valid for the schema of docs/schemas, otherwise the validator's errors.
+std::string SchemaErrors(const std::string& schema, const std::string& document) {
+    const std::string path = "/tmp/nvcli-doc-" + std::to_string(getpid()) + ".json";
+    const std::string err = path + ".err";
+    std::ofstream(path) << document;
+    const int rc = std::system(("python3 " NETVANE_SOURCE_DIR "/scripts/validate-json.py " +
+                                schema + " " + path + " 2>" + err)
+                                   .c_str());
+    std::string errors = slurp(err);
+    std::remove(path.c_str());
+    std::remove(err.c_str());
+    if (rc != 0 && errors.empty())
+        errors = "the validator could not be run (python3-jsonschema installed?)";
+    return rc == 0 ? "" : errors;
+}
+
+}  // namespace
+
+// A plan describes the state wanted: a device that is in it already is left alone, --dry-run
+// says what would change, and a second apply of the same plan sends nothing. Every JSON document
+// printed on the way is valid for its schema.
+TEST_F(Cli, ASecondApplyOfTheSamePlanSendsNothing) {
+    SimProcess sim(net, R"(
+[device]
+kind = b4
+mac = 02:00:00:00:00:71
+ip = 10.42.0.71
+restart_delay_ms = 500
+[device]
+kind = b6
+mac = 02:00:00:00:00:72
+ip = 10.42.0.72
+has_ipv6 = yes
+ipv6 = 2001:db8::72
+prefix = 64
+restart_delay_ms = 500
+[device]
+kind = a
+mac = 02:00:00:00:00:73
+ip = 10.42.0.73
+model = NV-A1
+restart_delay_ms = 500
+)");
+    ASSERT_TRUE(sim.Started());
+    const CliResult discover = RunCli("discover --json" + If());
+    ASSERT_EQ(0, discover.Code) << discover.Err;
+    EXPECT_EQ("", SchemaErrors("discover.schema.json", discover.Out)) << discover.Out;
+    const CliResult adapters = RunCli("adapters --json");
+    ASSERT_EQ(0, adapters.Code) << adapters.Err;
+    EXPECT_EQ("", SchemaErrors("adapters.schema.json", adapters.Out)) << adapters.Out;
+
+    const std::string path = "/tmp/nvcli-state-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << "mac,mode,ip,mask,gateway\n"
+                           "02:00:00:00:00:71,static,10.42.0.81,255.255.255.0,10.42.0.254\n"
+                           "02:00:00:00:00:72,dhcp,,,\n"
+                           "02:00:00:00:00:73,static,10.42.0.73,255.255.255.0,\n";
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string out;  // "" for JSON: checked against its schema and `json`
+        std::vector<std::string> json;
+        int configurations;
+    } cases[] = {
+        {"dry run",
+         "apply --dry-run " + path,
+         "02:00:00:00:00:71  ip 10.42.0.71 -> 10.42.0.81, gateway 0.0.0.0 -> 10.42.0.254\n"
+         "02:00:00:00:00:72  dhcp false -> true\n"
+         "02:00:00:00:00:73  unchanged\n",
+         {},
+         0},
+        {"dry run as JSON",
+         "apply --dry-run --json " + path,
+         "",
+         {R"("changed": true,)", R"("dry_run": true)", R"("outcome": "unchanged",)",
+          R"("ip": "10.42.0.81")"},
+         0},
+        {"the device in the plan already is left alone",
+         "apply --json " + path,
+         "",
+         {R"("changed": true,)", R"("dry_run": false)", R"("outcome": "unchanged",)",
+          R"("acknowledged": true,)"},
+         2},
+        {"the second apply",
+         "apply " + path,
+         "02:00:00:00:00:71  unchanged\n02:00:00:00:00:72  unchanged\n02:00:00:00:00:73  "
+         "unchanged\n",
+         {},
+         0},
+        {"the second apply as JSON", "apply --json " + path, "", {R"("changed": false,)"}, 0},
+        {"set of what the device has",
+         "set 02:00:00:00:00:73 --ip 10.42.0.73 --mask 255.255.255.0 --json",
+         "",
+         {R"("changed": false,)", R"("outcome": "unchanged",)"},
+         0},
+        {"set, dry",
+         "set 02:00:00:00:00:73 --ip 10.42.0.93 --mask 255.255.255.0 --dry-run",
+         "02:00:00:00:00:73: ip 10.42.0.73 -> 10.42.0.93\n",
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture capture(net.LocalInterface());
+        const CliResult r = RunCli(c.args + If());
+        EXPECT_EQ(0, r.Code) << r.Err;
+        if (c.out.empty()) {
+            EXPECT_EQ("", SchemaErrors("configure.schema.json", r.Out)) << r.Out;
+            for (const std::string& part : c.json)
+                EXPECT_NE(std::string::npos, r.Out.find(part)) << part << "\nin\n" << r.Out;
+        } else {
+            EXPECT_EQ(c.out, r.Out);
+        }
+        EXPECT_EQ(c.configurations, capture.Count(kConfigFilter));
+    }
+    std::remove(path.c_str());
 }
