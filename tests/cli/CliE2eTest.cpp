@@ -934,7 +934,7 @@ std::string SchemaErrors(const std::string& schema, const std::string& document)
     const std::string path = "/tmp/nvcli-doc-" + std::to_string(getpid()) + ".json";
     const std::string err = path + ".err";
     std::ofstream(path) << document;
-    const int rc = std::system(("python3 " NETVANE_SOURCE_DIR "/scripts/validate-json.py " +
+    const int rc = std::system(("/usr/bin/python3 " NETVANE_SOURCE_DIR "/scripts/validate-json.py " +
                                 schema + " " + path + " 2>" + err)
                                    .c_str());
     std::string errors = slurp(err);
