@@ -97,3 +97,96 @@ TEST(Plan, ColumnsInAnyOrderAndQuotedFields) {
     EXPECT_EQ(0x0A2A0009u, *rows[0].Request.Address);
     EXPECT_EQ(0xFFFF0000u, *rows[0].Request.Mask);
 }
+
+// What a spreadsheet or another tool may write, and what a plan must not carry: one row each.
+TEST(Plan, InputsTable) {
+    const std::string header = "mac,mode,ip,mask,gateway\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;  // "" when the row is read
+        std::uint32_t address = 0;
+    } cases[] = {
+        {"byte order mark",
+         "\xEF\xBB\xBF" + header + "02:00:00:00:00:01,static,10.0.0.1,255.0.0.0,\n", "",
+         0x0A000001},
+        {"header in capitals",
+         "MAC,Mode,IP,Mask,Gateway\n02:00:00:00:00:01,static,10.0.0.2,255.0.0.0,\n", "",
+         0x0A000002},
+        {"mode in capitals", header + "02:00:00:00:00:01,STATIC,10.0.0.3,255.0.0.0,\n", "",
+         0x0A000003},
+        {"semicolons", "mac;mode;ip;mask;gateway\n02:00:00:00:00:01;static;10.0.0.4;255.0.0.0;\n",
+         "", 0x0A000004},
+        {"semicolons with a quoted comma",
+         "mac;mode;ip;mask;gateway\n\"02:00:00:00:00:01\";static;10.0.0.5;255.0.0.0;\n", "",
+         0x0A000005},
+        {"MAC without separators", header + "020000000001,static,10.0.0.6,255.0.0.0,\n", "",
+         0x0A000006},
+        {"CRLF line ends", header + "02:00:00:00:00:01,static,10.0.0.7,255.0.0.0,\r\n", "",
+         0x0A000007},
+        {"guarded cell", header + "02:00:00:00:00:01,static,10.0.0.8,255.0.0.0,'=1\n",
+         "p.csv:2: gateway: '=1' is not an IPv4 address"},
+        {"ip in a dhcp row", header + "02:00:00:00:00:01,dhcp,10.0.0.9,,\n",
+         "p.csv:2: ip: '10.0.0.9' goes only with mode static"},
+        {"mask in an auto row", header + "02:00:00:00:00:01,auto,,255.0.0.0,\n",
+         "p.csv:2: mask: '255.0.0.0' goes only with mode static"},
+        {"semicolon in a comma plan", header + "02:00:00:00:00:01;static;10.0.0.1;255.0.0.0;\n",
+         "p.csv:2: expected 5 fields, found 1"},
+        {"escape sequence in a cell", header + "\x1b[2J,dhcp,,,\n",
+         "p.csv:2: mac: '\\x1b[2J' is not a MAC address"},
+        {"unclosed quote", header + "\"02:00:00:00:00:01,dhcp,,,\n",
+         "p.csv:2: a quoted field is not closed"},
+        {"line too long", header + std::string(64 * 1024 + 1, 'x') + "\n",
+         "p.csv:2: line longer than the limit of 64 KiB"},
+        {"only a byte order mark", "\xEF\xBB\xBF",
+         "p.csv:1: the plan is empty (a header row and one row per device)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const auto rows = ReadPlan(c.text, "p.csv", errors);
+        if (c.error.empty()) {
+            ASSERT_TRUE(errors.empty()) << errors.front();
+            ASSERT_EQ(1u, rows.size());
+            EXPECT_EQ(c.address, *rows[0].Request.Address);
+        } else {
+            ASSERT_EQ(1u, errors.size());
+            EXPECT_EQ(c.error, errors.front());
+            EXPECT_TRUE(rows.empty());
+        }
+    }
+}
+
+// What the command line writes in a CSV cell comes back unchanged.
+TEST(Plan, GuardPrefixIsTakenOff) {
+    std::vector<std::string> errors;
+    const auto rows = ReadPlan(
+        "mac,mode,ipv6,ipv6_prefix,ipv6_gateway\n"
+        "02:00:00:00:00:01,dhcp,fe80::1,64,'-\n",
+        "g.csv", errors);
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ("g.csv:2: IPv6 gateway address is invalid.", errors.front());
+    EXPECT_TRUE(rows.empty());
+}
+
+// Files, pipes and devices are read within 16 MiB and lines of 64 KiB.
+TEST(Plan, FilesAreReadWithinLimits) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"endless device", "/dev/zero", "z.csv:1: line longer than the limit of 64 KiB"},
+        {"missing", "/nonexistent/plan.csv", "z.csv: cannot read: No such file or directory"},
+        {"directory", "/", "z.csv: is a directory, not a plan"},
+        {"empty device", "/dev/null",
+         "z.csv:1: the plan is empty (a header row and one row per device)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        EXPECT_TRUE(ReadPlanFile(c.path, "z.csv", errors).empty());
+        ASSERT_EQ(1u, errors.size());
+        EXPECT_EQ(c.error, errors.front());
+    }
+}
