@@ -211,7 +211,12 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
         } else if (!cell(Ipv6Prefix).empty() || !cell(Ipv6Gateway).empty()) {
             error("ipv6_prefix and ipv6_gateway go with ipv6");
         }
-        if (errors.size() == before) {
+        // An empty ip or mask stays as the device has it: such a row is checked against its
+        // device only.
+        r.KeepUnsetAddressAndMask = true;
+        const bool needsDevice =
+            r.Ipv4Mode == SettingsForm::Ipv4::Static && (!r.Address || !r.Mask);
+        if (errors.size() == before && !needsDevice) {
             const std::string message = CheckRequest(r);
             if (!message.empty())
                 error(message);
