@@ -15,6 +15,8 @@
 #include <fstream>
 #include <map>
 
+#include "engine/InterfaceName.h"
+
 namespace netvane::cli {
 
 namespace {
@@ -69,7 +71,7 @@ std::string describe(const QJsonArray& expr) {
 
 LinkState ReadLinkState(const std::string& interfaceName) {
     LinkState s;
-    if (interfaceName.size() >= IFNAMSIZ)
+    if (!InterfaceNameProblem(interfaceName).empty())
         return s;
     // An ioctl, not /sys: sysfs shows the namespace that mounted it, not necessarily ours.
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -87,6 +89,9 @@ LinkState ReadLinkState(const std::string& interfaceName) {
 }
 
 int ReadRpFilter(const std::string& interfaceName, const std::string& procRoot) {
+    // The name goes into a path: "../" must not lead out of conf/.
+    if (!InterfaceNameProblem(interfaceName).empty())
+        return -1;
     const std::string base = procRoot + "/sys/net/ipv4/conf/";
     int all = 0;
     int own = 0;
