@@ -16,6 +16,7 @@
 #include <map>
 
 #include "engine/InterfaceName.h"
+#include "engine/TerminalText.h"
 
 namespace netvane::cli {
 
@@ -123,8 +124,8 @@ FirewallReport ReadFirewallJson(const std::string& json) {
         const QString hook = chain["hook"].toString();
         hooks[key(chain)] = hook.toStdString();
         if ((hook == "input" || hook == "prerouting") && chain["policy"].toString() == "drop")
-            report.Drops.push_back("chain " + key(chain) + " (hook " + hook.toStdString() +
-                                   "): policy drop");
+            report.Drops.push_back(TerminalText("chain " + key(chain) + " (hook " +
+                                                hook.toStdString() + "): policy drop"));
     }
     for (const auto& v : items) {
         const QJsonObject rule = v.toObject()["rule"].toObject();
@@ -141,8 +142,9 @@ FirewallReport ReadFirewallJson(const std::string& json) {
             drops = drops || o.contains("drop") || o.contains("reject");
         }
         if (drops)
-            report.Drops.push_back("chain " + key(chainKey) + " (hook " + hook->second +
-                                   "): " + describe(rule["expr"].toArray()));
+            report.Drops.push_back(TerminalText("chain " + key(chainKey) + " (hook " +
+                                                hook->second +
+                                                "): " + describe(rule["expr"].toArray())));
     }
     return report;
 }

@@ -48,6 +48,11 @@ int PlanOne(const std::uint8_t* data, std::size_t size) {
         FUZZ_CHECK(e.rfind("f.csv:", 0) == 0);
         checkShown(e);
     }
+    // The same bytes as device text on its way to the table: escaped, and no wider than shown.
+    const std::string shown = TerminalText(plan);
+    checkShown(shown);
+    FUZZ_CHECK(DisplayWidth(shown) <= 2 * shown.size());
+    FUZZ_CHECK(TerminalText(shown) == shown);
     return 0;
 }
 
@@ -65,7 +70,7 @@ int FirewallJsonOne(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(report.Readable == report.Why.empty());
     for (const std::string& drop : report.Drops) {
         FUZZ_CHECK(drop.rfind("chain ", 0) == 0);
-        checkShown(TerminalText(drop));
+        checkShown(drop);
     }
     return 0;
 }

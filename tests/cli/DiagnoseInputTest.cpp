@@ -1,4 +1,5 @@
-// --interface values: what can name an interface, and that a name cannot lead a path elsewhere.
+// What diagnose reads: --interface values (what can name an interface; a name cannot lead a path
+// elsewhere) and the nftables ruleset, whose names reach the terminal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,4 +49,14 @@ TEST(InterfaceName, RpFilterStaysInsideConf) {
     EXPECT_EQ(1, cli::ReadRpFilter("nv0", root.string()));
     EXPECT_EQ(-1, cli::ReadRpFilter("../x", root.string()));
     fs::remove_all(root);
+}
+
+TEST(Firewall, RulesetNamesReachTheTerminalEscaped) {
+    const std::string ruleset =
+        R"({"nftables": [{"chain": {"family": "inet", "table": "t\u001b[2J", "name": "in",)"
+        R"( "hook": "input", "policy": "drop"}}]})";
+    const cli::FirewallReport r = cli::ReadFirewallJson(ruleset);
+    ASSERT_TRUE(r.Readable);
+    ASSERT_EQ(1u, r.Drops.size());
+    EXPECT_EQ("chain inet t\\x1b[2J in (hook input): policy drop", r.Drops[0]);
 }
