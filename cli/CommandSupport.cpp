@@ -11,9 +11,11 @@
 
 #include "cli/Diagnose.h"
 #include "engine/DeviceText.h"
+#include "engine/InterfaceName.h"
 #include "engine/SettingsWarnings.h"
 #include "engine/StatusText.h"
 #include "engine/SweepSubnet.h"
+#include "engine/TerminalText.h"
 
 namespace netvane::cli {
 
@@ -147,6 +149,10 @@ int chooseAdapter(const QString& requested, AdapterRecord& out) {
         }
         out = listed.front();
         return kOk;
+    }
+    if (const std::string problem = InterfaceNameProblem(utf8(requested)); !problem.empty()) {
+        error("--interface '" + TerminalText(utf8(requested)) + "': " + problem);
+        return kBadInput;
     }
     for (const AdapterRecord& a : listed) {
         if (a.name == utf8(requested)) {

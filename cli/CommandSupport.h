@@ -70,8 +70,8 @@ int parseCommand(QCommandLineParser& parser, const CommandDescription& command,
 
 AdapterInfo infoOf(const AdapterRecord& a);
 
-// The adapter named by --interface, or the first listed one; kNoAdapter with a message when
-// there is none to use.
+// The adapter named by --interface, or the first listed one; kBadInput with a message when the
+// name cannot name an interface, kNoAdapter with a message when there is none to use.
 int chooseAdapter(const QString& requested, AdapterRecord& out);
 
 // Opens the session on the adapter. kNoAdapter with a message when its link is down or has no

@@ -356,13 +356,9 @@ int cmdApply(const QStringList& args) {
     if (!readRestartWait(p, restartWait))
         return kBadInput;
     const QString path = positional.front();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error("apply: cannot read " + utf8(path) + ": " + utf8(file.errorString()));
-        return kBadInput;
-    }
     std::vector<std::string> errors;
-    const std::vector<PlanRow> rows = ReadPlan(file.readAll().toStdString(), utf8(path), errors);
+    const std::vector<PlanRow> rows =
+        ReadPlanFile(QFile::encodeName(path).toStdString(), utf8(path), errors);
     if (rows.empty() && errors.empty())
         errors.push_back(utf8(path) + ":1: the plan names no device");
     if (!errors.empty()) {

@@ -15,6 +15,9 @@
 #include <fstream>
 #include <map>
 
+#include "engine/InterfaceName.h"
+#include "engine/TerminalText.h"
+
 namespace netvane::cli {
 
 namespace {
@@ -69,7 +72,7 @@ std::string describe(const QJsonArray& expr) {
 
 LinkState ReadLinkState(const std::string& interfaceName) {
     LinkState s;
-    if (interfaceName.size() >= IFNAMSIZ)
+    if (!InterfaceNameProblem(interfaceName).empty())
         return s;
     // An ioctl, not /sys: sysfs shows the namespace that mounted it, not necessarily ours.
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -87,6 +90,9 @@ LinkState ReadLinkState(const std::string& interfaceName) {
 }
 
 int ReadRpFilter(const std::string& interfaceName, const std::string& procRoot) {
+    // The name goes into a path: "../" must not lead out of conf/.
+    if (!InterfaceNameProblem(interfaceName).empty())
+        return -1;
     const std::string base = procRoot + "/sys/net/ipv4/conf/";
     int all = 0;
     int own = 0;
@@ -118,8 +124,8 @@ FirewallReport ReadFirewallJson(const std::string& json) {
         const QString hook = chain["hook"].toString();
         hooks[key(chain)] = hook.toStdString();
         if ((hook == "input" || hook == "prerouting") && chain["policy"].toString() == "drop")
-            report.Drops.push_back("chain " + key(chain) + " (hook " + hook.toStdString() +
-                                   "): policy drop");
+            report.Drops.push_back(TerminalText("chain " + key(chain) + " (hook " +
+                                                hook.toStdString() + "): policy drop"));
     }
     for (const auto& v : items) {
         const QJsonObject rule = v.toObject()["rule"].toObject();
@@ -136,8 +142,9 @@ FirewallReport ReadFirewallJson(const std::string& json) {
             drops = drops || o.contains("drop") || o.contains("reject");
         }
         if (drops)
-            report.Drops.push_back("chain " + key(chainKey) + " (hook " + hook->second +
-                                   "): " + describe(rule["expr"].toArray()));
+            report.Drops.push_back(TerminalText("chain " + key(chainKey) + " (hook " +
+                                                hook->second +
+                                                "): " + describe(rule["expr"].toArray())));
     }
     return report;
 }

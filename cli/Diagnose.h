@@ -25,7 +25,7 @@ struct FirewallReport {
 };
 // Reads `nft -j list ruleset` output (as JSON text) and lists what drops or rejects incoming
 // traffic: rules with a drop or reject verdict and chains with a drop policy, in input and
-// prerouting hooks.
+// prerouting hooks. Names in the ruleset are shown with their control characters escaped.
 FirewallReport ReadFirewallJson(const std::string& json);
 // Runs nft; not readable when nft is missing or not permitted.
 FirewallReport ReadFirewall();

@@ -11,6 +11,7 @@
 #include "cli/Request.h"
 #include "engine/DeviceText.h"
 #include "engine/Ipv6Text.h"
+#include "engine/TerminalText.h"
 #include "engine/Text.h"
 
 namespace netvane::cli {
@@ -35,34 +36,18 @@ bool hasName(const DEVICE_INFO& d) {
     return d.Kind != KIND_B4 && !NameCellText(d).empty();
 }
 
-// Columns are as wide as their longest text in terminal cells: most characters take one cell,
-// East Asian wide and full-width characters two, combining marks none.
-std::size_t cellWidth(char32_t c) {
-    if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F))
-        return 0;
-    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
-                      (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-                      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-                      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-                      (c >= 0x20000 && c <= 0x3FFFD);
-    return wide ? 2 : 1;
-}
-
-std::size_t width(const std::string& s) {
-    std::size_t n = 0;
-    for (const char32_t c : QString::fromStdString(s).toStdU32String())
-        n += cellWidth(c);
-    return n;
-}
-
-std::string table(const std::vector<std::vector<std::string>>& rows) {
+// Columns as wide as their longest text in terminal cells. Every cell is untrusted text: its
+// control characters are escaped before they reach the terminal.
+std::string table(std::vector<std::vector<std::string>> rows) {
+    for (auto& row : rows) {
+        for (std::string& cell : row)
+            cell = TerminalText(cell);
+    }
     std::vector<std::size_t> widths;
     for (const auto& row : rows) {
         widths.resize(std::max(widths.size(), row.size()), 0);
         for (std::size_t i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], width(row[i]));
+            widths[i] = std::max(widths[i], DisplayWidth(row[i]));
     }
     std::string out;
     for (const auto& row : rows) {
@@ -70,14 +55,18 @@ std::string table(const std::vector<std::vector<std::string>>& rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             line += row[i];
             if (i + 1 < row.size())
-                line += std::string(widths[i] - width(row[i]) + 2, ' ');
+                line += std::string(widths[i] - DisplayWidth(row[i]) + 2, ' ');
         }
         out += line + "\n";
     }
     return out;
 }
 
-std::string csvField(const std::string& s) {
+// A spreadsheet runs a cell that begins with =, +, -, @, tab or CR as a formula; such a cell gets
+// a leading ' (the plan reader takes it off again).
+std::string csvField(std::string s) {
+    if (!s.empty() && std::string("=+-@\t\r").find(s[0]) != std::string::npos)
+        s.insert(0, 1, '\'');
     if (s.find_first_of(",\"\n\r") == std::string::npos)
         return s;
     std::string out = "\"";

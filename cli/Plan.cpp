@@ -1,8 +1,15 @@
 #include "cli/Plan.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <map>
+
+#include "engine/TerminalText.h"
 
 namespace netvane::cli {
 
@@ -12,6 +19,12 @@ constexpr std::array<const char*, 10> kColumns = {
     "mac", "mode", "ip", "mask", "gateway", "dns1", "dns2", "ipv6", "ipv6_prefix", "ipv6_gateway"};
 enum Column { Mac, Mode, Ip, Mask, Gateway, Dns1, Dns2, Ipv6, Ipv6Prefix, Ipv6Gateway };
 
+constexpr std::size_t kFileMax = 16 * 1024 * 1024;
+constexpr std::size_t kLineMax = 64 * 1024;
+const char kFileTooLarge[] = "larger than the limit of 16 MiB";
+const char kLineTooLong[] = "line longer than the limit of 64 KiB";
+const char kBom[] = "\xEF\xBB\xBF";
+
 std::string trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r");
     if (first == std::string::npos)
@@ -20,8 +33,24 @@ std::string trim(const std::string& s) {
     return s.substr(first, last - first + 1);
 }
 
-// One CSV line: fields separated by commas; a field may be quoted with "" for a quote inside.
-bool splitLine(const std::string& line, std::vector<std::string>& fields) {
+// A cell that a spreadsheet would run as a formula is written with a leading ' (see
+// cli/Output.cpp); the plan reader takes it off again.
+std::string unguard(const std::string& cell) {
+    if (cell.size() >= 2 && cell[0] == '\'' && std::strchr("=+-@\t\r", cell[1]) != nullptr)
+        return cell.substr(1);
+    return cell;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+// One CSV line: fields separated by `separator`; a field may be quoted with "" for a quote inside.
+bool splitLine(const std::string& line, char separator, std::vector<std::string>& fields) {
     fields.clear();
     std::string field;
     bool quoted = false;
@@ -40,8 +69,8 @@ bool splitLine(const std::string& line, std::vector<std::string>& fields) {
         } else if (c == '"' && trim(field).empty()) {
             quoted = wasQuoted = true;
             field.clear();
-        } else if (c == ',') {
-            fields.push_back(wasQuoted ? field : trim(field));
+        } else if (c == separator) {
+            fields.push_back(unguard(wasQuoted ? field : trim(field)));
             field.clear();
             wasQuoted = false;
         } else {
@@ -50,7 +79,7 @@ bool splitLine(const std::string& line, std::vector<std::string>& fields) {
     }
     if (quoted)
         return false;
-    fields.push_back(wasQuoted ? field : trim(field));
+    fields.push_back(unguard(wasQuoted ? field : trim(field)));
     return true;
 }
 
@@ -64,9 +93,11 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
     bool haveHeader = false;
     std::size_t headerWidth = 0;
     int lineNumber = 0;
-    std::size_t pos = 0;
+    std::size_t pos = text.compare(0, 3, kBom) == 0 ? 3 : 0;
+    char separator = ',';
     auto error = [&](const std::string& message) {
-        errors.push_back(fileName + ":" + std::to_string(lineNumber) + ": " + message);
+        errors.push_back(
+            TerminalText(fileName + ":" + std::to_string(lineNumber) + ": " + message));
     };
     while (pos <= text.size()) {
         const auto end = text.find('\n', pos);
@@ -76,8 +107,17 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
         ++lineNumber;
         if (trim(line).empty() || trim(line)[0] == '#')
             continue;
+        if (line.size() > kLineMax) {
+            error(kLineTooLong);
+            continue;
+        }
+        // The header decides the separator: a spreadsheet saving for a locale whose decimal
+        // mark is the comma writes semicolons.
+        if (!haveHeader && line.find(',') == std::string::npos &&
+            line.find(';') != std::string::npos)
+            separator = ';';
         std::vector<std::string> fields;
-        if (!splitLine(line, fields)) {
+        if (!splitLine(line, separator, fields)) {
             error("a quoted field is not closed");
             continue;
         }
@@ -89,7 +129,7 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 int known = -1;
                 for (std::size_t k = 0; k < kColumns.size(); ++k) {
-                    if (fields[i] == kColumns[k])
+                    if (lower(fields[i]) == kColumns[k])
                         known = static_cast<int>(k);
                 }
                 if (known < 0)
@@ -125,7 +165,7 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
                 macLines[key] = lineNumber;
         }
         SettingsRequest& r = row.Request;
-        const std::string mode = cell(Mode);
+        const std::string mode = lower(cell(Mode));
         if (mode == "dhcp")
             r.Ipv4Mode = SettingsForm::Ipv4::Dhcp;
         else if (mode == "static")
@@ -148,6 +188,12 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
             address(Ip, r.Address);
             address(Mask, r.Mask);
             address(Gateway, r.Gateway);
+        } else if (errors.size() == before) {
+            for (const Column c : {Ip, Mask, Gateway}) {
+                if (!cell(c).empty())
+                    error(std::string(kColumns[c]) + ": '" + cell(c) +
+                          "' goes only with mode static");
+            }
         }
         if (!cell(Dns1).empty() || !cell(Dns2).empty()) {
             r.Dns = SettingsRequest::Choice::Manual;
@@ -165,7 +211,12 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
         } else if (!cell(Ipv6Prefix).empty() || !cell(Ipv6Gateway).empty()) {
             error("ipv6_prefix and ipv6_gateway go with ipv6");
         }
-        if (errors.size() == before) {
+        // An empty ip or mask stays as the device has it: such a row is checked against its
+        // device only.
+        r.KeepUnsetAddressAndMask = true;
+        const bool needsDevice =
+            r.Ipv4Mode == SettingsForm::Ipv4::Static && (!r.Address || !r.Mask);
+        if (errors.size() == before && !needsDevice) {
             const std::string message = CheckRequest(r);
             if (!message.empty())
                 error(message);
@@ -173,11 +224,65 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
         if (errors.size() == before)
             rows.push_back(row);
     }
-    if (!haveHeader) {
+    if (!haveHeader && errors.empty()) {
         lineNumber = 1;
         error("the plan is empty (a header row and one row per device)");
     }
     return rows;
+}
+
+std::vector<PlanRow> ReadPlanFile(const std::string& path, const std::string& fileName,
+                                  std::vector<std::string>& errors) {
+    auto fail = [&](const std::string& where, const std::string& message) {
+        errors.push_back(TerminalText(fileName + where + ": " + message));
+        return std::vector<PlanRow>();
+    };
+    // Not blocking on a pipe without a writer; reads block again below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return fail("", std::string("cannot read: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail("", std::string("cannot read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail("", "is a directory, not a plan");
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kFileMax)
+        return fail("", kFileTooLarge);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    // A pipe or a device (/dev/zero) is read as a stream within the same limits.
+    std::string text;
+    std::size_t lineStart = 0;
+    int lineNumber = 1;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail("", std::string("cannot read: ") + std::strerror(errno));
+        if (n == 0)
+            break;
+        if (text.size() + static_cast<std::size_t>(n) > kFileMax)
+            return fail("", kFileTooLarge);
+        const std::size_t from = text.size();
+        text.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (text[i] != '\n')
+                continue;
+            if (i - lineStart > kLineMax)
+                return fail(":" + std::to_string(lineNumber), kLineTooLong);
+            ++lineNumber;
+            lineStart = i + 1;
+        }
+        if (text.size() - lineStart > kLineMax)
+            return fail(":" + std::to_string(lineNumber), kLineTooLong);
+    }
+    return ReadPlan(text, fileName, errors);
 }
 
 }  // namespace netvane::cli

@@ -15,9 +15,18 @@ struct PlanRow {
     SettingsRequest Request;
 };
 
-// Reads and checks a whole plan. Every problem is reported as "FILE:LINE: message" in `errors`
+// Reads and checks a whole plan. A UTF-8 byte order mark is skipped; header names are read in any
+// case; the header's separator (a comma, or a semicolon when it has no comma) separates every
+// row; a leading ' that guards a cell from a spreadsheet is taken off. Every problem is reported
+// as "FILE:LINE: message" in `errors`
 // (all of them, not only the first); the plan is usable only when `errors` is empty.
 std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileName,
                               std::vector<std::string>& errors);
+
+// The same from the file at `path` (named `fileName` in messages), read within limits: at most
+// 16 MiB, lines of at most 64 KiB; a pipe or a device is read as a stream. An unreadable or too
+// large file is one error, "FILE: why" or "FILE:LINE: why".
+std::vector<PlanRow> ReadPlanFile(const std::string& path, const std::string& fileName,
+                                  std::vector<std::string>& errors);
 
 }  // namespace netvane::cli

@@ -31,6 +31,11 @@ std::string MakeChoices(const DEVICE_INFO& device, const SettingsRequest& reques
     using Choice = SettingsRequest::Choice;
     SettingsPanelModel panel(device);
     const char* const untaken = "the device's settings do not take this choice";
+    auto keepOr = [&](std::optional<std::uint32_t> given, const std::uint8_t(&shown)[4]) {
+        if (given || !request.KeepUnsetAddressAndMask)
+            return given;
+        return std::optional<std::uint32_t>(PackIpv4(shown));
+    };
 
     switch (request.Ipv4Mode) {
         case SettingsForm::Ipv4::Dhcp:
@@ -39,8 +44,8 @@ std::string MakeChoices(const DEVICE_INFO& device, const SettingsRequest& reques
             break;
         case SettingsForm::Ipv4::Static:
             if (!panel.Click(Button::Ipv4Static) ||
-                !panel.TypeAddress(Field::Address, request.Address) ||
-                !panel.TypeAddress(Field::Mask, request.Mask) ||
+                !panel.TypeAddress(Field::Address, keepOr(request.Address, device.IpAddress)) ||
+                !panel.TypeAddress(Field::Mask, keepOr(request.Mask, device.SubnetMask)) ||
                 !panel.TypeAddress(Field::Gateway, request.Gateway))
                 return untaken;
             break;

@@ -14,6 +14,9 @@ namespace netvane::cli {
 struct SettingsRequest {
     SettingsForm::Ipv4 Ipv4Mode = SettingsForm::Ipv4::Auto;
     std::optional<std::uint32_t> Address, Mask, Gateway;  // static mode; unset = blank
+    // A plan row's empty cells: an address or mask not given stays as the device has it (a
+    // gateway not given is still no gateway).
+    bool KeepUnsetAddressAndMask = false;
 
     enum class Choice { Keep, Auto, Manual };
     Choice Dns = Choice::Keep;

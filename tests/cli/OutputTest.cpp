@@ -5,6 +5,7 @@
 
 #include "cli/Output.h"
 #include "engine/DropReason.h"
+#include "engine/TerminalText.h"
 #include "protocol/DiscoveryReply.h"
 #include "protocol/Framing.h"
 
@@ -83,6 +84,78 @@ TEST(Output, CsvQuotesWhatNeedsIt) {
         "02:00:00:00:00:03,A,Pförtner,NV-A1,10.42.0.3,255.255.255.0,10.42.0.254,yes,yes,0.0.0.0,"
         "0.0.0.0,,,\n",
         DevicesCsv(threeKinds()));
+}
+
+// Names and models come from the devices: nothing in them may steer the terminal.
+TEST(Output, TableEscapesControlCharacters) {
+    const std::vector<DEVICE_INFO> devices = {
+        make(KIND_A, 5, "X\x1b]0;owned\x07\x1b[2J", "tab\there"),
+    };
+    EXPECT_EQ(
+        "Device Name  Model Name                MAC Address        IP Address  Kind\n"
+        "tab\\x09here  X\\x1b]0;owned\\x07\\x1b[2J  02-00-00-00-00-05  10.42.0.5   A\n",
+        DevicesTable(devices));
+    EXPECT_EQ(std::string::npos, DevicesTable(devices).find('\x1b'));
+}
+
+TEST(TerminalText, EscapesWhatCouldSteerATerminal) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+        std::size_t width;
+    } cases[] = {
+        {"plain", "NV-CAM6", "NV-CAM6", 7},
+        {"escape sequence", "\x1b[31mred", "\\x1b[31mred", 11},
+        {"nul and del", std::string("a\0b\x7f", 4), "a\\x00b\\x7f", 10},
+        {"C1 control",
+         "a\xc2\x9b"
+         "2J",
+         "a\\xc2\\x9b2J", 11},
+        {"bidi override", "abc\u202Edef", "abc\\u202Edef", 12},
+        {"not UTF-8", "Pf\xf6rtner", "Pf\\xf6rtner", 11},
+        {"truncated sequence", "ab\xe6\x9d", "ab\\xe6\\x9d", 10},
+        {"overlong slash", "\xc0\xaf", "\\xc0\\xaf", 8},
+        {"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80", 12},
+        {"umlaut", "Pf\u00f6rtner", "Pf\u00f6rtner", 8},
+        {"wide", "\u6771\u4eac-1", "\u6771\u4eac-1", 6},
+        {"full-width A", "\uFF21", "\uFF21", 2},
+        {"hangul", "\uAC00", "\uAC00", 2},
+        {"emoji", "\U0001F600", "\U0001F600", 2},
+        {"combining accent", "e\u0301", "e\u0301", 1},
+        {"zero width space", "a\u200Bb", "a\u200Bb", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.shown, TerminalText(c.text));
+        EXPECT_EQ(c.width, DisplayWidth(TerminalText(c.text)));
+    }
+}
+
+// A spreadsheet would run these as formulas; a leading ' makes them text.
+TEST(Output, CsvGuardsCellsASpreadsheetWouldRun) {
+    struct Case {
+        const char* name;
+        const char* cell;
+        const char* written;
+    } cases[] = {
+        {"equals", "=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"plus", "+1+1", "'+1+1"},
+        {"minus", "-2+3", "'-2+3"},
+        {"at", "@SUM(A1)", "'@SUM(A1)"},
+        {"tab", "\tx", "'\tx"},
+        {"carriage return", "\rx", "\"'\rx\""},
+        {"guarded and quoted", "=a,b", "\"'=a,b\""},
+        {"inside is fine", "a=b-c", "a=b-c"},
+        {"plain", "Dock", "Dock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string csv = DevicesCsv({make(KIND_A, 6, "NV-A1", c.cell)});
+        const std::string row = csv.substr(csv.find('\n') + 1);
+        EXPECT_EQ(std::string("02:00:00:00:00:06,A,") + c.written + ",NV-A1,",
+                  row.substr(0, 20 + std::strlen(c.written) + 7));
+    }
 }
 
 TEST(Output, JsonDocument) {
