@@ -934,9 +934,10 @@ std::string SchemaErrors(const std::string& schema, const std::string& document)
     const std::string path = "/tmp/nvcli-doc-" + std::to_string(getpid()) + ".json";
     const std::string err = path + ".err";
     std::ofstream(path) << document;
-    const int rc = std::system(("/usr/bin/python3 " NETVANE_SOURCE_DIR "/scripts/validate-json.py " +
-                                schema + " " + path + " 2>" + err)
-                                   .c_str());
+    const int rc =
+        std::system(("/usr/bin/python3 " NETVANE_SOURCE_DIR "/scripts/validate-json.py " + schema +
+                     " " + path + " 2>" + err)
+                        .c_str());
     std::string errors = slurp(err);
     std::remove(path.c_str());
     std::remove(err.c_str());
