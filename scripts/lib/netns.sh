@@ -139,8 +139,10 @@ nv__display_written() {
 nv_xvfb() {
   local dir=$1 screen=${2:-1280x900x24}
   command -v Xvfb > /dev/null || { echo "missing: Xvfb (xvfb)" >&2; return 1; }
-  # Xvfb writes the display number it took to fd 3 once it accepts connections.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "$screen" 3> "$dir/xvfb.display" \
+  # Xvfb writes the display number it took to fd 3 once it accepts connections. -noreset: the
+  # server does not reset when its last client goes, so a client that connects right after a
+  # window closed (a demo started again, say) is not refused while it would be resetting.
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "$screen" 3> "$dir/xvfb.display" \
     > "$dir/xvfb.log" 2>&1 &
   local pid=$!
   nv_kill_at_exit "$pid"
