@@ -419,12 +419,15 @@ TEST_F(Cli, APlanWithBadRowsSendsNothing) {
     const std::string path = "/tmp/nvcli-bad-" + std::to_string(getpid()) + ".csv";
     std::ofstream(path) << "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
                            "02:00:00:00:00:01,static,10.42.0.60,255.255.255.0,,,,,,\n"
-                           "02:00:00:00:00:02,static,10.42.0.61,,,,,,,\n"
+                           "02:00:00:00:00:02,dhcp,10.42.0.61,,,,,,,\n"
                            "02:00:00:00:00:03,sometimes,,,,,,,,\n";
     Capture capture(net.LocalInterface());
     const CliResult r = RunCli("apply " + path + If());
     EXPECT_EQ(2, r.Code);
-    EXPECT_EQ("netvane-cli: " + path + ":3: IPv4 subnet mask is required.\nnetvane-cli: " + path +
+    // An address in a dhcp row is an error, not dropped; an empty mask of a static row would keep
+    // the device's (PlanTest covers that).
+    EXPECT_EQ("netvane-cli: " + path +
+                  ":3: ip: '10.42.0.61' goes only with mode static\nnetvane-cli: " + path +
                   ":4: mode: 'sometimes' is not dhcp, static or auto\n",
               r.Err);
     EXPECT_EQ(0, capture.Count("udp"));
