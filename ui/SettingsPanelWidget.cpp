@@ -28,13 +28,13 @@ namespace {
 
 using C = PanelControl;
 
-struct RadioSpec {
+struct RadioDef {
     PanelRadio radio;
     const char* objectName;
     const char* text;
 };
 
-const RadioSpec kRadios[] = {
+const RadioDef kRadios[] = {
     {PanelRadio::Ipv4Dhcp, "ipv4DhcpRadio", "Obtain an IP address automatically"},
     {PanelRadio::Ipv4Static, "ipv4StaticRadio", "Use the following IP address:"},
     {PanelRadio::Ipv4Auto, "ipv4AutoRadio", "Auto"},
@@ -57,7 +57,7 @@ const std::initializer_list<PanelRadio> kGroups[] = {
 // A label and the field it names. A field is named by its label's text unless it has a name of
 // its own; the IPv6 group's gateway and DNS fields have, so that they are not taken for the
 // IPv4 group's.
-struct FieldSpec {
+struct FieldDef {
     C label;
     C field;
     const char* labelName;
@@ -67,7 +67,7 @@ struct FieldSpec {
     int maxLength;               // 0: an address control
 };
 
-const FieldSpec kFields[] = {
+const FieldDef kFields[] = {
     {C::Ipv4AddressLabel, C::Ipv4Address, "ipv4AddressLabel", "ipv4AddressEdit",
      "IP address:", nullptr, 0},
     {C::SubnetMaskLabel, C::SubnetMask, "subnetMaskLabel", "subnetMaskEdit",
@@ -139,27 +139,27 @@ SettingsPanelWidget::SettingsPanelWidget(QWidget* parent) : QWidget(parent) {
 void SettingsPanelWidget::build() {
     // The controls are created in tab order, so that the focus chain follows it and each address
     // control keeps its fields together in it.
-    auto makeRadio = [this](const RadioSpec& spec) {
-        auto* button = new RadioButton(QString::fromLatin1(spec.text), this);
-        button->setObjectName(QString::fromLatin1(spec.objectName));
+    auto makeRadio = [this](const RadioDef& def) {
+        auto* button = new RadioButton(QString::fromLatin1(def.text), this);
+        button->setObjectName(QString::fromLatin1(def.objectName));
         button->installEventFilter(this);
-        const PanelRadio r = spec.radio;
+        const PanelRadio r = def.radio;
         connect(button, &QAbstractButton::clicked, this, [this, r] { radioClicked(r); });
         connect(button, &RadioButton::arrowPressed, this,
                 [this, r](bool forward) { moveInGroup(r, forward); });
         m_controls[std::size_t(controlOf(r))] = button;
     };
-    auto makeLabel = [this](const FieldSpec& spec) {
-        auto* label = new QLabel(QString::fromLatin1(spec.text), this);
-        label->setObjectName(QString::fromLatin1(spec.labelName));
+    auto makeLabel = [this](const FieldDef& def) {
+        auto* label = new QLabel(QString::fromLatin1(def.text), this);
+        label->setObjectName(QString::fromLatin1(def.labelName));
         label->setTextFormat(Qt::PlainText);
-        m_controls[std::size_t(spec.label)] = label;
+        m_controls[std::size_t(def.label)] = label;
     };
-    auto makeField = [this](const FieldSpec& spec) {
-        const QString name = spec.accessibleName ? QString::fromLatin1(spec.accessibleName)
-                                                 : QString::fromLatin1(spec.text);
+    auto makeField = [this](const FieldDef& def) {
+        const QString name = def.accessibleName ? QString::fromLatin1(def.accessibleName)
+                                                : QString::fromLatin1(def.text);
         QWidget* field = nullptr;
-        if (spec.maxLength == 0) {
+        if (def.maxLength == 0) {
             auto* address = new IpAddressEdit(this);
             address->setAccessibleNames(name);
             for (int i = 0; i < 4; ++i)
@@ -167,25 +167,25 @@ void SettingsPanelWidget::build() {
             field = address;
         } else {
             auto* line = new QLineEdit(this);
-            line->setMaxLength(spec.maxLength);
+            line->setMaxLength(def.maxLength);
             line->setAccessibleName(name);
             line->installEventFilter(this);
             field = line;
         }
-        field->setObjectName(QString::fromLatin1(spec.fieldName));
-        static_cast<QLabel*>(control(spec.label))->setBuddy(field);
-        m_controls[std::size_t(spec.field)] = field;
+        field->setObjectName(QString::fromLatin1(def.fieldName));
+        static_cast<QLabel*>(control(def.label))->setBuddy(field);
+        m_controls[std::size_t(def.field)] = field;
     };
     for (std::size_t i = 0; i < kPanelControlCount; ++i) {
-        for (const RadioSpec& spec : kRadios) {
-            if (controlOf(spec.radio) == C(i))
-                makeRadio(spec);
+        for (const RadioDef& def : kRadios) {
+            if (controlOf(def.radio) == C(i))
+                makeRadio(def);
         }
-        for (const FieldSpec& spec : kFields) {
-            if (spec.label == C(i))
-                makeLabel(spec);
-            if (spec.field == C(i))
-                makeField(spec);
+        for (const FieldDef& def : kFields) {
+            if (def.label == C(i))
+                makeLabel(def);
+            if (def.field == C(i))
+                makeField(def);
         }
     }
     // "Auto" is no tab stop.

@@ -39,7 +39,7 @@ A = {"mac": "00:1a:2b:00:00:03", "ip": "10.0.0.41", "mask": "255.255.0.0",
 
 
 def wanted(**params):
-    base = {name: spec.get("default") for name, spec in nd.ARGUMENT_SPEC.items()}
+    base = {name: option.get("default") for name, option in nd.ARGUMENT_SPEC.items()}
     base.update(mac="00:1a:2b:00:00:01", **params)
     return nd.read_wanted(base)
 
@@ -262,11 +262,11 @@ class FactsTest(unittest.TestCase):
 
 class DocumentationTest(unittest.TestCase):
     def test_every_option_is_documented(self):
-        specs = [(nd, nd.ARGUMENT_SPEC), (nf, {"interface": {}, "sweep": {}, "cli_path": {}})]
-        for module, spec in specs:
+        option_tables = [(nd, nd.ARGUMENT_SPEC), (nf, {"interface": {}, "sweep": {}, "cli_path": {}})]
+        for module, option in option_tables:
             with self.subTest(module.__name__):
                 doc = yaml.safe_load(module.DOCUMENTATION)
-                self.assertEqual(set(doc["options"]), set(spec))
+                self.assertEqual(set(doc["options"]), set(option))
                 self.assertIsInstance(yaml.safe_load(module.EXAMPLES), list)
                 self.assertIsInstance(yaml.safe_load(module.RETURN), dict)
 

@@ -89,7 +89,7 @@ public:
     }
 };
 
-struct DeviceSpec {
+struct DeviceSetup {
     std::uint8_t kind = KIND_B4;
     std::uint32_t restartMs = 3000;
     sim::AckBehaviour ack = sim::AckBehaviour::Accept;
@@ -103,17 +103,17 @@ struct Configured {
     std::uint32_t configured = 0;  // when the configuration ended, ms after the start
     std::vector<DEVICE_INFO> records;
 
-    explicit Configured(const std::vector<DeviceSpec>& specs) {
-        for (std::size_t i = 0; i < specs.size(); ++i) {
+    explicit Configured(const std::vector<DeviceSetup>& setups) {
+        for (std::size_t i = 0; i < setups.size(); ++i) {
             sim::DeviceConfig c;
-            c.kind = specs[i].kind;
+            c.kind = setups[i].kind;
             const std::uint8_t mac[6] = {2, 0, 0, 0, 0, static_cast<std::uint8_t>(0x11 + i)};
             std::memcpy(c.mac, mac, 6);
             UnpackIpv4(0x0A2A000Bu + static_cast<std::uint32_t>(i), c.ip);
             c.replyDelayMs = 4;
             c.ackDelayMs = 2;
-            c.restartDelayMs = specs[i].restartMs;
-            c.ack = specs[i].ack;
+            c.restartDelayMs = setups[i].restartMs;
+            c.ack = setups[i].ack;
             net.devices.emplace_back(c);
         }
         for (const sim::Device& d : net.devices) {
@@ -157,7 +157,7 @@ constexpr std::uint32_t kReply = 4;  // the simulated devices' reply delay
 TEST(VerificationRun, EndsAsSoonAsEveryDeviceIsBack) {
     struct Case {
         const char* name;
-        std::vector<DeviceSpec> devices;
+        std::vector<DeviceSetup> devices;
         std::uint32_t restartWait;
         // When each device is confirmed and the run ends, ms after the configuration.
         std::vector<std::uint32_t> confirmedAfter;
