@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -250,7 +251,7 @@ bool readRestartWait(const QCommandLineParser& p, std::uint32_t& ms) {
                  "' is not a number of seconds from 0 to 3600");
         return false;
     }
-    ms = static_cast<std::uint32_t>(seconds * 1000 + 0.5);
+    ms = static_cast<std::uint32_t>(std::lround(seconds * 1000));
     return true;
 }
 
