@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -178,6 +179,13 @@ std::vector<std::string> UnusableAddressSlips(std::uint32_t address,
 
 std::string AddressInUseText(std::uint32_t address, const std::string& macText) {
     return DottedQuad(address) + " is in use by another host (" + macText + ").";
+}
+
+std::string AddressInUseQuestion(std::uint32_t address, const std::uint8_t mac[6]) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2],
+                  mac[3], mac[4], mac[5]);
+    return AddressInUseText(address, text) + " Send the settings anyway?";
 }
 
 }  // namespace netvane

@@ -82,5 +82,8 @@ std::vector<std::string> UnusableAddressSlips(std::uint32_t address,
 // A host that is not the device answered for `address`: "ADDRESS is in use by another host
 // (MAC)."
 std::string AddressInUseText(std::uint32_t address, const std::string& macText);
+// The window's question, with the MAC as the list shows MACs: "ADDRESS is in use by another host
+// (00-40-8c-00-00-03). Send the settings anyway?"
+std::string AddressInUseQuestion(std::uint32_t address, const std::uint8_t mac[6]);
 
 }  // namespace netvane

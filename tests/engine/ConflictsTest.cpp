@@ -221,6 +221,9 @@ TEST(Conflicts, UnusableAddresses) {
     }
     EXPECT_EQ("10.0.0.9 is in use by another host (02-00-5e-00-00-09).",
               AddressInUseText(Ip(10, 0, 0, 9), "02-00-5e-00-00-09"));
+    const std::uint8_t mac[6] = {0x00, 0x40, 0x8c, 0x00, 0x00, 0x03};
+    EXPECT_EQ("10.0.0.9 is in use by another host (00-40-8c-00-00-03). Send the settings anyway?",
+              AddressInUseQuestion(Ip(10, 0, 0, 9), mac));
 }
 
 // The window asks these after the questions that were there before them.
