@@ -245,11 +245,9 @@ std::vector<std::string> addressesInUse(const AdapterRecord& adapter,
     std::vector<std::uint32_t> asked;
     std::vector<std::size_t> askedFor;  // the entry each asked address belongs to
     for (std::size_t i = 0; i < settings.size() && i < devices.size(); ++i) {
-        const std::uint32_t address = PackIpv4(settings[i].IpAddress);
-        if (settings[i].Ipv4Mode != IPV4_STATIC || !OnAdapterSubnet(address, own) ||
-            IsAdapterAddress(address, own))
+        if (!NeedsNeighbourCheck(devices[i], settings[i], own))
             continue;
-        asked.push_back(address);
+        asked.push_back(PackIpv4(settings[i].IpAddress));
         askedFor.push_back(i);
     }
     if (asked.empty())

@@ -108,11 +108,11 @@ std::string readSetRequest(const QCommandLineParser& p, SettingsRequest& r, bool
 std::vector<std::string> slips(const DEVICE_INFO& device, const IP_SETTINGS& settings,
                                const CDeviceTable& table, const AdapterRecord& adapter);
 
-// The neighbour check of each static IPv4 address of `settings` that lies on the adapter's
-// subnet (and is not the adapter's own), all at once with one wait of at most a second: for
-// each entry "ADDRESS is in use by another host (MAC)." when a host whose MAC is not that of
-// `devices[i]` answers for it, else "". When the check cannot be made, says so and counts every
-// address as free.
+// The neighbour check of each fixed IPv4 address of `settings` that calls for one
+// (NeedsNeighbourCheck: new to its device, on the adapter's subnet, not the adapter's own), all
+// at once with one wait of at most a second: for each entry "ADDRESS is in use by another host
+// (MAC)." when a host whose MAC is not that of `devices[i]` answers for it, else "". When the
+// check cannot be made, says so and counts every address as free.
 std::vector<std::string> addressesInUse(const AdapterRecord& adapter,
                                         const std::vector<DEVICE_INFO>& devices,
                                         const std::vector<IP_SETTINGS>& settings);

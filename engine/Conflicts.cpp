@@ -177,6 +177,13 @@ std::vector<std::string> UnusableAddressSlips(std::uint32_t address,
     return slips;
 }
 
+bool NeedsNeighbourCheck(const DEVICE_INFO& device, const IP_SETTINGS& settings,
+                         const AdapterAddresses& adapter) {
+    const std::uint32_t address = PackIpv4(settings.IpAddress);
+    return settings.Ipv4Mode == IPV4_STATIC && address != PackIpv4(device.IpAddress) &&
+           OnAdapterSubnet(address, adapter) && !IsAdapterAddress(address, adapter);
+}
+
 std::string AddressInUseText(std::uint32_t address, const std::string& macText) {
     return DottedQuad(address) + " is in use by another host (" + macText + ").";
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "protocol/DeviceInfo.h"
+#include "protocol/SetIp.h"
 
 namespace netvane {
 
@@ -78,6 +79,13 @@ std::string SharedAddressesText(int devices);
 // (0.0.0.0) or limited broadcast (255.255.255.255) address. Empty for an ordinary address.
 std::vector<std::string> UnusableAddressSlips(std::uint32_t address,
                                               const AdapterAddresses& adapter);
+
+// Whether the network is asked if a host holds the address of `settings` before they are sent
+// to `device`: a fixed address on the adapter's subnet, not the adapter's own, and new to the
+// device (a device keeps its own address; who answers for it is the device, whatever MAC its
+// link shows).
+bool NeedsNeighbourCheck(const DEVICE_INFO& device, const IP_SETTINGS& settings,
+                         const AdapterAddresses& adapter);
 
 // A host that is not the device answered for `address`: "ADDRESS is in use by another host
 // (MAC)."

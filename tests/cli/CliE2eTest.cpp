@@ -888,6 +888,7 @@ TEST_F(Cli, AnAddressInUseIsNotSentUnlessForced) {
     ASSERT_TRUE(sim.Started());
     net.PeerCommand("link set dev " + net.PeerInterface() + " address 02:42:00:00:00:02");
     net.AddPeerAddress("10.42.0.60/24");  // a host that does not speak the protocol
+    net.AddPeerAddress("10.42.0.77/24");  // the address of a device, answered by the link
 
     const std::string inUse = "10.42.0.60 is in use by another host (02:42:00:00:00:02).";
     const std::string nothingSent =
@@ -920,6 +921,8 @@ TEST_F(Cli, AnAddressInUseIsNotSentUnlessForced) {
          0},
         {"free", "set 02:00:00:00:00:72 --ip 10.42.0.61 --mask 255.255.255.0 --no-verify", 0, "", 1,
          0},
+        {"a device keeps its address: not asked",
+         "set 02:00:00:00:00:77 --ip 10.42.0.77 --mask 255.255.255.0 --no-verify", 0, "", 1, 0},
         {"outside the subnet: not asked",
          "set 02:00:00:00:00:73 --ip 10.43.0.61 --mask 255.255.255.0 --no-verify", 0, "", 1, 0},
         {"this computer's address",

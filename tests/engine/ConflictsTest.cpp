@@ -226,6 +226,37 @@ TEST(Conflicts, UnusableAddresses) {
               AddressInUseQuestion(Ip(10, 0, 0, 9), mac));
 }
 
+// The network is asked only about a fixed address that is new to the device, on the adapter's
+// subnet and not the adapter's own.
+TEST(Conflicts, WhichAddressesAreAskedOfTheNetwork) {
+    const DEVICE_INFO device = Device(0x21, Ip(10, 0, 0, 21));
+    struct Case {
+        const char* name;
+        std::uint8_t mode;
+        std::uint32_t ip;
+        bool asked;
+    } cases[] = {
+        {"a new address on the subnet", IPV4_STATIC, Ip(10, 0, 0, 60), true},
+        {"the device's own address", IPV4_STATIC, Ip(10, 0, 0, 21), false},
+        {"outside the subnet", IPV4_STATIC, Ip(10, 0, 1, 60), false},
+        {"this computer's address", IPV4_STATIC, Ip(10, 0, 0, 1), false},
+        {"the subnet's broadcast address", IPV4_STATIC, Ip(10, 0, 0, 255), true},
+        {"DHCP", IPV4_DHCP, Ip(10, 0, 0, 60), false},
+        {"Auto", IPV4_AUTO, Ip(10, 0, 0, 60), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IP_SETTINGS s;
+        s.Ipv4Mode = c.mode;
+        UnpackIpv4(c.ip, s.IpAddress);
+        EXPECT_EQ(c.asked, NeedsNeighbourCheck(device, s, kVnet0));
+    }
+    IP_SETTINGS s;
+    s.Ipv4Mode = IPV4_STATIC;
+    UnpackIpv4(Ip(10, 0, 0, 60), s.IpAddress);
+    EXPECT_FALSE(NeedsNeighbourCheck(device, s, AdapterAddresses{}));  // no subnet known
+}
+
 // The window asks these after the questions that were there before them.
 TEST(Conflicts, UnusableAddressesComeLastAmongTheSlips) {
     const DEVICE_INFO target = Device(0x21, Ip(10, 0, 0, 21));
