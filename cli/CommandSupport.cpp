@@ -16,6 +16,7 @@
 #include "engine/StatusText.h"
 #include "engine/SweepSubnet.h"
 #include "engine/TerminalText.h"
+#include "net/NeighbourCheck.h"
 
 namespace netvane::cli {
 
@@ -298,10 +299,44 @@ JobVerdict verdictOf(const ConfigResult& result, const VerifiedDevice* verified)
     return v;
 }
 
+AdapterAddresses addressesOf(const AdapterRecord& a) {
+    return AdapterAddressesFrom(a.name, a.ipText, a.ipv4);
+}
+
 std::vector<std::string> slips(const DEVICE_INFO& device, const IP_SETTINGS& settings,
-                               const CDeviceTable& table) {
+                               const CDeviceTable& table, const AdapterRecord& adapter) {
     return SettingsSlips(device, settings, std::to_string(unsigned{settings.Ipv6PrefixLength}),
-                         ListedDevices(table));
+                         ListedDevices(table), addressesOf(adapter));
+}
+
+std::vector<std::string> addressesInUse(const AdapterRecord& adapter,
+                                        const std::vector<DEVICE_INFO>& devices,
+                                        const std::vector<IP_SETTINGS>& settings) {
+    std::vector<std::string> found(settings.size());
+    const AdapterAddresses own = addressesOf(adapter);
+    std::vector<std::uint32_t> asked;
+    std::vector<std::size_t> askedFor;  // the entry each asked address belongs to
+    for (std::size_t i = 0; i < settings.size() && i < devices.size(); ++i) {
+        if (!NeedsNeighbourCheck(devices[i], settings[i], own))
+            continue;
+        asked.push_back(PackIpv4(settings[i].IpAddress));
+        askedFor.push_back(i);
+    }
+    if (asked.empty())
+        return found;
+    std::vector<NeighbourEntry> answers;
+    std::string why;
+    if (!CheckNeighbours(adapter.name, asked, answers, why)) {
+        error("cannot ask whether the new addresses are free: " + why);
+        return found;
+    }
+    for (std::size_t k = 0; k < answers.size() && k < askedFor.size(); ++k) {
+        const NeighbourEntry& answer = answers[k];
+        const DEVICE_INFO& device = devices[askedFor[k]];
+        if (answer.State == NeighbourState::InUse && std::memcmp(answer.Mac, device.Mac, 6) != 0)
+            found[askedFor[k]] = AddressInUseText(answer.Address, MacText(answer.Mac));
+    }
+    return found;
 }
 
 int exitFor(ConfigOutcome outcome) {

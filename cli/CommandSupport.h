@@ -20,6 +20,7 @@
 #include "cli/Request.h"
 #include "cli/Session.h"
 #include "engine/ConfigRun.h"
+#include "engine/Conflicts.h"
 #include "engine/DeviceTable.h"
 #include "engine/VerificationRun.h"
 #include "net/Host.h"
@@ -69,6 +70,8 @@ int parseCommand(QCommandLineParser& parser, const CommandDescription& command,
                  const QStringList& args, QStringList& positional);
 
 AdapterInfo infoOf(const AdapterRecord& a);
+// The adapter's interface and IPv4 addresses with their prefixes, for the conflicts.
+AdapterAddresses addressesOf(const AdapterRecord& a);
 
 // The adapter named by --interface, or the first listed one; kBadInput with a message when the
 // name cannot name an interface, kNoAdapter with a message when there is none to use.
@@ -121,10 +124,20 @@ QList<QCommandLineOption> setOptions();
 std::string readSetRequest(const QCommandLineParser& p, SettingsRequest& r, bool& usage);
 
 // Settings that pass every check but are almost certainly a slip (an address another device
-// uses, a network or broadcast address, a broken mask, a gateway outside the subnet): the window
-// asks about each; a script gets them as errors unless it says --force.
+// uses, a network or broadcast address, a broken mask, a gateway outside the subnet, this
+// computer's own address on the adapter, a loopback, multicast, unspecified or broadcast
+// address): the window asks about each; a script gets them as errors unless it says --force.
 std::vector<std::string> slips(const DEVICE_INFO& device, const IP_SETTINGS& settings,
-                               const CDeviceTable& table);
+                               const CDeviceTable& table, const AdapterRecord& adapter);
+
+// The neighbour check of each fixed IPv4 address of `settings` that calls for one
+// (NeedsNeighbourCheck: new to its device, on the adapter's subnet, not the adapter's own), all
+// at once with one wait of at most a second: for each entry "ADDRESS is in use by another host
+// (MAC)." when a host whose MAC is not that of `devices[i]` answers for it, else "". When the
+// check cannot be made, says so and counts every address as free.
+std::vector<std::string> addressesInUse(const AdapterRecord& adapter,
+                                        const std::vector<DEVICE_INFO>& devices,
+                                        const std::vector<IP_SETTINGS>& settings);
 
 int exitFor(ConfigOutcome outcome);
 

@@ -110,12 +110,14 @@ int cmdDiscover(const QStringList& args) {
     if (const int rc = sendTrouble(session, adapter))
         return rc;
     const auto devices = devicesOf(session.Table());
+    const std::vector<DeviceConflicts> conflicts =
+        FindConflicts(devices.data(), static_cast<int>(devices.size()), addressesOf(adapter));
     if (p.isSet("json"))
-        print(DevicesJson(infoOf(adapter), devices));
+        print(DevicesJson(infoOf(adapter), devices, conflicts));
     else if (p.isSet("csv"))
-        print(DevicesCsv(devices));
+        print(DevicesCsv(devices, conflicts));
     else
-        print(DevicesTable(devices));
+        print(DevicesTable(devices, conflicts));
     if (session.Drops()[static_cast<std::size_t>(DropReason::TableFull)] > 0)
         error("the list is full: only the first " + std::to_string(devices.size()) +
               " devices that answered are listed");

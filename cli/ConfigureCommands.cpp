@@ -207,8 +207,9 @@ const CommandDescription& setCommand() {
              {"dry-run", "Print \"unchanged\" or what would change; send no configuration."},
              {"json", "Print the result as JSON."},
              {"force",
-              "Send settings that look like a slip (an address in use, a network "
-              "or broadcast address, a broken mask, a gateway outside the subnet)."}});
+              "Send settings that look like a slip (an address another device or host uses, a "
+              "network or broadcast address, a broken mask, a gateway outside the subnet, this "
+              "computer's own, a loopback, multicast or broadcast address)."}});
         return s;
     }();
     return command;
@@ -279,7 +280,13 @@ int cmdSet(const QStringList& args) {
         report = unsentReport(mac, 0, &device, "unchanged");
     } else {
         if (!p.isSet("force")) {
-            const std::vector<std::string> warnings = slips(device, settings, session.Table());
+            std::vector<std::string> warnings = slips(device, settings, session.Table(), adapter);
+            // The network is asked only about settings that nothing else holds back.
+            if (warnings.empty()) {
+                const std::string inUse = addressesInUse(adapter, {device}, {settings}).front();
+                if (!inUse.empty())
+                    warnings.push_back(inUse);
+            }
             for (const std::string& w : warnings)
                 error(macText + ": " + w);
             if (!warnings.empty()) {
@@ -382,6 +389,8 @@ int cmdApply(const QStringList& args) {
     std::vector<DEVICE_INFO> deviceOfRow(rows.size());
     std::vector<IP_SETTINGS> settingsOfRow(rows.size());
     CBatchConfig batch;
+    std::vector<IP_SETTINGS> wanted;
+    std::vector<DEVICE_INFO> targets;  // the device of each entry of `wanted`
     std::vector<int> jobOfRow(rows.size(), -1);
     std::map<std::uint32_t, int> staticLines;  // fixed address -> first plan line giving it
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -406,7 +415,7 @@ int cmdApply(const QStringList& args) {
         const bool unchanged = DeviceShowsSettings(*device, settings);
         if (!p.isSet("force")) {
             if (!unchanged) {
-                for (const std::string& w : slips(*device, settings, session.Table()))
+                for (const std::string& w : slips(*device, settings, session.Table(), adapter))
                     errors.push_back(where + w + " (--force sends it anyway)");
             }
             // Two rows that give one address to two devices.
@@ -425,7 +434,20 @@ int cmdApply(const QStringList& args) {
         }
         deviceOfRow[i] = *device;
         jobOfRow[i] = static_cast<int>(batch.Jobs().size());
+        wanted.push_back(settings);
+        targets.push_back(*device);
         batch.Add(*device, settings);
+    }
+    // The network is asked about the addresses of a plan that nothing else holds back, all at
+    // once.
+    if (errors.empty() && !p.isSet("force")) {
+        const std::vector<std::string> inUse = addressesInUse(adapter, targets, wanted);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (jobOfRow[i] >= 0 && !inUse[static_cast<std::size_t>(jobOfRow[i])].empty())
+                errors.push_back(utf8(path) + ":" + std::to_string(rows[i].Line) + ": " +
+                                 inUse[static_cast<std::size_t>(jobOfRow[i])] +
+                                 " (--force sends it anyway)");
+        }
     }
     if (!errors.empty()) {
         for (const std::string& e : errors)

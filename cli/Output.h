@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Conflicts.h"
 #include "protocol/DeviceInfo.h"
 
 namespace netvane::cli {
@@ -18,12 +19,21 @@ struct AdapterInfo {
 
 const char* KindText(const DEVICE_INFO& device);  // "B4", "B6" or "A"
 
-// The window's four columns plus the kind, aligned, with a header line.
-std::string DevicesTable(const std::vector<DEVICE_INFO>& devices);
-// {"adapter": {...}, "devices": [...]}, indented, ending with a newline.
-std::string DevicesJson(const AdapterInfo& adapter, const std::vector<DEVICE_INFO>& devices);
-// mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway
-std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices);
+// `conflicts` holds the marks of each device (engine/Conflicts.h), in the devices' order; a
+// device without an entry has none.
+
+// The window's four columns plus the kind, aligned, with a header line. When a device has a
+// conflict, a last column "Conflicts" names them as the JSON does ("shared-address, ...").
+std::string DevicesTable(const std::vector<DEVICE_INFO>& devices,
+                         const std::vector<DeviceConflicts>& conflicts = {});
+// {"adapter": {...}, "devices": [...]}, indented, ending with a newline. Each device has
+// "conflicts": ["shared-address", "host-address", "outside-subnet"] (those it has; [] for none).
+std::string DevicesJson(const AdapterInfo& adapter, const std::vector<DEVICE_INFO>& devices,
+                        const std::vector<DeviceConflicts>& conflicts = {});
+// mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway,
+// conflicts (the names joined by ';')
+std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices,
+                       const std::vector<DeviceConflicts>& conflicts = {});
 
 // The settings a configuration changes, as `discover --json` names them; what differs between the
 // two records: "ip 192.168.1.64 -> 10.0.0.21, gateway 0.0.0.0 -> 10.0.0.254" ("" when nothing).

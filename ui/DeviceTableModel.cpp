@@ -1,7 +1,9 @@
 #include "ui/DeviceTableModel.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QGuiApplication>
+#include <QStyle>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -82,12 +84,16 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
                 rowColours(paint, QGuiApplication::palette(), QPalette::Active);
             return QBrush(role == Qt::BackgroundRole ? colours.background : colours.text);
         }
+        case Qt::DecorationRole:
+            if (index.column() == IpColumn && conflictsOf(index.row()).Any())
+                return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            return QVariant();
         case Qt::ToolTipRole: {
-            const QString state = rowStateText(device);
-            return state.isEmpty() ? QVariant() : QVariant(state);
+            const QString description = rowDescription(index.row());
+            return description.isEmpty() ? QVariant() : QVariant(description);
         }
         case Qt::AccessibleDescriptionRole:
-            return rowStateText(device);
+            return rowDescription(index.row());
         case RowPaintRole:
             return static_cast<int>(RowPaintFor(device));
         default:
@@ -118,22 +124,27 @@ void DeviceTableModel::recordAppended(int index) {
         return;
     m_sortColumn = -1;
     if (index < m_rows) {
+        refreshConflicts(true);
         emit dataChanged(this->index(index, 0), this->index(index, ColumnCount - 1));
         return;
     }
     beginInsertRows(QModelIndex(), m_rows, index);
     m_rows = index + 1;
     endInsertRows();
+    // The new row's marks, and those of the rows whose address it shares.
+    refreshConflicts(true);
 }
 
 void DeviceTableModel::tableCleared() {
     beginResetModel();
     m_rows = std::clamp(m_table.m_nDeviceCount, 0, MAX_DEVICES);
     m_sortColumn = -1;
+    refreshConflicts(false);
     endResetModel();
 }
 
 void DeviceTableModel::recordsChanged() {
+    refreshConflicts(false);
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, ColumnCount - 1));
 }
@@ -152,6 +163,7 @@ bool DeviceTableModel::sortByColumn(int column) {
         before.emplace_back(m_table.m_Devices[row]);
 
     SortDevices(m_table.m_Devices, count, column, ascending != 0);
+    refreshConflicts(false);
     ascending = ascending ? 0 : 1;
     m_sortColumn = column;
     m_sortOrder = order;
@@ -188,6 +200,47 @@ Qt::SortOrder DeviceTableModel::lastSortOrder() const {
 
 int DeviceTableModel::lastSortColumn() const {
     return m_sortColumn;
+}
+
+void DeviceTableModel::setAdapter(const AdapterAddresses& adapter) {
+    m_adapter = adapter;
+    refreshConflicts(true);
+}
+
+DeviceConflicts DeviceTableModel::conflictsOf(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < m_conflicts.size()
+               ? m_conflicts[static_cast<std::size_t>(row)]
+               : DeviceConflicts{};
+}
+
+int DeviceTableModel::devicesSharingAnAddress() const {
+    return DevicesSharingAnAddress(m_conflicts);
+}
+
+void DeviceTableModel::refreshConflicts(bool announce) {
+    const int count = std::clamp(std::min(m_rows, m_table.m_nDeviceCount), 0, MAX_DEVICES);
+    std::vector<DeviceConflicts> marks = FindConflicts(m_table.m_Devices, count, m_adapter);
+    std::vector<int> changed;
+    for (int row = 0; announce && row < count; ++row) {
+        if (conflictsOf(row) != marks[static_cast<std::size_t>(row)])
+            changed.push_back(row);
+    }
+    m_conflicts = std::move(marks);
+    for (const int row : changed)
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1),
+                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+}
+
+QString DeviceTableModel::rowDescription(int row) const {
+    const DEVICE_INFO& device = m_table.m_Devices[row];
+    QStringList lines;
+    const QString state = rowStateText(device);
+    if (!state.isEmpty())
+        lines << state;
+    for (const std::string& text :
+         ConflictTexts(PackIpv4(device.IpAddress), conflictsOf(row), m_adapter))
+        lines << QString::fromStdString(text);
+    return lines.join(QLatin1Char('\n'));
 }
 
 int DeviceTableModel::shownRow() const {

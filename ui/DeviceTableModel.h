@@ -3,14 +3,18 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <vector>
 
+#include "engine/Conflicts.h"
 #include "engine/DeviceTable.h"
 
 namespace netvane::ui {
 
 // The table stays the engine's: the model copies no record and reads the table whenever a view
 // asks. Whoever changes the table tells the model right after (recordAppended, tableCleared,
-// recordsChanged); sortByColumn changes the table itself.
+// recordsChanged); sortByColumn changes the table itself. The rows' conflicts (engine/Conflicts.h)
+// are seen from the adapter the list came from: a warning icon in the IP cell, their texts in the
+// tooltip and the accessible description.
 class DeviceTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -45,6 +49,14 @@ public:
     // clear came since).
     int lastSortColumn() const;
 
+    // The adapter the records come from (the dialog sets it as a discovery starts); the rows'
+    // conflicts are marked anew.
+    void setAdapter(const AdapterAddresses& adapter);
+    const AdapterAddresses& adapter() const { return m_adapter; }
+    // The conflicts of a row (none outside the rows), and how many rows share an address.
+    DeviceConflicts conflictsOf(int row) const;
+    int devicesSharingAnAddress() const;
+
     // The row of the record the settings panel shows (the table's selected record), -1 if none.
     int shownRow() const;
     // The four cells of a row joined by tabs, as the list copies a row; "" outside the rows.
@@ -62,7 +74,14 @@ signals:
     void sorted(int column, Qt::SortOrder order);
 
 private:
+    // The row's state and conflict texts, one a line; "" for none.
+    QString rowDescription(int row) const;
+    // Marks the rows anew; with `announce`, tells the views of the rows whose marks changed.
+    void refreshConflicts(bool announce);
+
     CDeviceTable& m_table;
+    AdapterAddresses m_adapter;
+    std::vector<DeviceConflicts> m_conflicts;  // one per row
     int m_rows = 0;  // the rows announced to views, so they follow the signals
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

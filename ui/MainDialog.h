@@ -5,14 +5,17 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/ConfigRun.h"
+#include "engine/Conflicts.h"
 #include "engine/DeviceTable.h"
 #include "engine/DiscoveryRun.h"
 #include "net/Host.h"
+#include "net/NeighbourCheck.h"
 #include "ui/RunController.h"
 
 class QComboBox;
@@ -24,6 +27,7 @@ namespace netvane::ui {
 
 class DeviceListView;
 class DeviceTableModel;
+class NeighbourProbe;
 class SettingsPanelWidget;
 class StatusLine;
 
@@ -42,7 +46,11 @@ public:
 
     const CDeviceTable& table() const { return m_table; }
     const RunController& runs() const { return m_runs; }
-    bool busy() const { return m_runs.busy(); }
+    // A run goes on, or the network is being asked whether a new address is free.
+    bool busy() const { return m_runs.busy() || m_pendingSend.has_value(); }
+    // Where "Set IP" asks whether a fixed address is free; nullptr: the kernel's neighbour table
+    // (the default). The probe outlives the window.
+    void setNeighbourProbe(NeighbourProbe* probe);
 
 public slots:
     void enumerate();
@@ -69,6 +77,10 @@ private:
     void startDiscovery(std::optional<DiscoveryPlan> sweepPlan);
     void dumpDeviceToken(std::uint32_t address, std::uint32_t mask);
     bool confirmUnusualSettings(const IP_SETTINGS& settings);
+    AdapterAddresses adapterAddresses() const;
+    bool askNetworkFirst(int index, const IP_SETTINGS& settings);
+    void onNeighbourAnswer(const NeighbourEntry& answer);
+    void sendSettings(int index, const IP_SETTINGS& settings);
     std::string chosenInterface() const;
     std::string chosenAddress() const;
     void adapterChosen(int index);
@@ -126,6 +138,15 @@ private:
     std::string m_configName;
     int m_configIndex = -1;
     int m_adapterIndex = -1;  // the adapter the list came from
+    // The settings waiting for the network's answer whether their address is free.
+    struct PendingSend {
+        int index;
+        std::array<std::uint8_t, 6> mac;
+        IP_SETTINGS settings;
+    };
+    std::optional<PendingSend> m_pendingSend;
+    std::unique_ptr<NeighbourProbe> m_systemProbe;
+    NeighbourProbe* m_probe = nullptr;
 };
 
 }  // namespace netvane::ui

@@ -141,12 +141,13 @@ TEST_F(Cli, DiscoverPrintsEveryKindInEachFormat) {
         Sorted(table.Out));
     const CliResult csv = RunCli("discover --csv" + If());
     EXPECT_EQ(
-        "02:00:00:00:00:01,B4,,NV-B4,10.42.0.21,255.255.255.0,10.42.0.254,no,no,,,,,\n"
+        "02:00:00:00:00:01,B4,,NV-B4,10.42.0.21,255.255.255.0,10.42.0.254,no,no,,,,,,\n"
         "02:00:00:00:00:02,B6,\"Dock, east\",NV-CAM6,10.42.0.22,255.255.255.0,0.0.0.0,no,no,"
-        "0.0.0.0,0.0.0.0,fe80::22,64,::\n"
+        "0.0.0.0,0.0.0.0,fe80::22,64,::,\n"
         "02:00:00:00:00:03,A,Pförtner,NV-A1,10.42.0.23,255.255.255.0,0.0.0.0,no,yes,0.0.0.0,"
-        "0.0.0.0,,,\n"
-        "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n",
+        "0.0.0.0,,,,\n"
+        "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway,"
+        "conflicts\n",
         Sorted(csv.Out));
     // JSON: one document; the devices are put in MAC order with jq-free means: compare each
     // device object as it stands in the document.
@@ -162,6 +163,8 @@ TEST_F(Cli, DiscoverPrintsEveryKindInEachFormat) {
         R"({
             "auto": false,
             "auto_offered": false,
+            "conflicts": [
+            ],
             "dhcp": false,
             "gateway": "10.42.0.254",
             "ip": "10.42.0.21",
@@ -175,6 +178,8 @@ TEST_F(Cli, DiscoverPrintsEveryKindInEachFormat) {
         R"({
             "auto": false,
             "auto_offered": false,
+            "conflicts": [
+            ],
             "dhcp": false,
             "dns": {
                 "auto": true,
@@ -206,6 +211,8 @@ TEST_F(Cli, DiscoverPrintsEveryKindInEachFormat) {
             "name": "Dock, east"
         })",
         R"({
+            "conflicts": [
+            ],
             "dhcp": false,
             "dns": {
                 "auto": false,
@@ -934,9 +941,10 @@ std::string SchemaErrors(const std::string& schema, const std::string& document)
     const std::string path = "/tmp/nvcli-doc-" + std::to_string(getpid()) + ".json";
     const std::string err = path + ".err";
     std::ofstream(path) << document;
-    const int rc = std::system(("/usr/bin/python3 " NETVANE_SOURCE_DIR "/scripts/validate-json.py " +
-                                schema + " " + path + " 2>" + err)
-                                   .c_str());
+    const int rc =
+        std::system(("/usr/bin/python3 " NETVANE_SOURCE_DIR "/scripts/validate-json.py " + schema +
+                     " " + path + " 2>" + err)
+                        .c_str());
     std::string errors = slurp(err);
     std::remove(path.c_str());
     std::remove(err.c_str());
@@ -1043,5 +1051,169 @@ restart_delay_ms = 500
         }
         EXPECT_EQ(c.configurations, capture.Count(kConfigFilter));
     }
+    std::remove(path.c_str());
+}
+
+// Conflicts in every format of `discover`: two devices on one address, one on this computer's
+// address, one outside the adapter's subnet.
+TEST_F(Cli, DiscoverMarksConflicts) {
+    SimProcess sim(net, R"(
+[device]
+kind = b4
+mac = 02:00:00:00:00:61
+ip = 10.42.0.50
+[device]
+kind = b4
+mac = 02:00:00:00:00:62
+ip = 10.42.0.50
+[device]
+kind = b4
+mac = 02:00:00:00:00:63
+ip = 10.42.0.1
+[device]
+kind = b4
+mac = 02:00:00:00:00:64
+ip = 192.168.9.9
+[device]
+kind = b4
+mac = 02:00:00:00:00:65
+ip = 10.42.0.65
+)");
+    ASSERT_TRUE(sim.Started());
+    const CliResult table = RunCli("discover" + If());
+    EXPECT_EQ(0, table.Code) << table.Err;
+    // The header first, then the rows in MAC order.
+    const std::size_t header = table.Out.find('\n') + 1;
+    EXPECT_EQ(
+        "Device Name  Model Name  MAC Address        IP Address   Kind  Conflicts\n"
+        "N/A          NV-100      02-00-00-00-00-61  10.42.0.50   B4    shared-address\n"
+        "N/A          NV-100      02-00-00-00-00-62  10.42.0.50   B4    shared-address\n"
+        "N/A          NV-100      02-00-00-00-00-63  10.42.0.1    B4    host-address\n"
+        "N/A          NV-100      02-00-00-00-00-64  192.168.9.9  B4    outside-subnet\n"
+        "N/A          NV-100      02-00-00-00-00-65  10.42.0.65   B4\n",
+        table.Out.substr(0, header) + Sorted(table.Out.substr(header)));
+    const CliResult csv = RunCli("discover --csv" + If());
+    EXPECT_EQ(0, csv.Code) << csv.Err;
+    for (const char* row :
+         {"02:00:00:00:00:61,B4,,NV-100,10.42.0.50,", "02:00:00:00:00:63,B4,,NV-100,10.42.0.1,",
+          "02:00:00:00:00:64,B4,,NV-100,192.168.9.9,", "02:00:00:00:00:65,B4,,NV-100,10.42.0.65,"})
+        EXPECT_NE(std::string::npos, csv.Out.find(row)) << row;
+    EXPECT_NE(std::string::npos, csv.Out.find(",,,,,,shared-address\n")) << csv.Out;
+    EXPECT_NE(std::string::npos, csv.Out.find(",,,,,,host-address\n")) << csv.Out;
+    EXPECT_NE(std::string::npos, csv.Out.find(",,,,,,outside-subnet\n")) << csv.Out;
+    const CliResult json = RunCli("discover --json" + If());
+    EXPECT_EQ(0, json.Code) << json.Err;
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t p = json.Out.find(what); p != std::string::npos;
+             p = json.Out.find(what, p + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(2u, count("\"conflicts\": [\n                \"shared-address\"\n            ]"));
+    EXPECT_EQ(1u, count("\"conflicts\": [\n                \"host-address\"\n            ]"));
+    EXPECT_EQ(1u, count("\"conflicts\": [\n                \"outside-subnet\"\n            ]"));
+    EXPECT_EQ(1u, count("\"conflicts\": [\n            ]"));
+}
+
+// Before a fixed address on the adapter's subnet is sent, the network is asked whether a host
+// owns it: a second address on the devices' side answers ARP, so it is in use; without --force
+// nothing is sent. Addresses that no device should take are refused the same way. Each case that
+// sends has a device of its own: a configured device restarts and does not answer meanwhile.
+TEST_F(Cli, AnAddressInUseIsNotSentUnlessForced) {
+    std::string ini;
+    for (int i = 1; i <= 7; ++i)
+        ini += "[device]\nkind = b4\nmac = 02:00:00:00:00:7" + std::to_string(i) +
+               "\nip = 10.42.0.7" + std::to_string(i) + "\n";
+    SimProcess sim(net, ini);
+    ASSERT_TRUE(sim.Started());
+    net.PeerCommand("link set dev " + net.PeerInterface() + " address 02:42:00:00:00:02");
+    net.AddPeerAddress("10.42.0.60/24");  // a host that does not speak the protocol
+    net.AddPeerAddress("10.42.0.77/24");  // the address of a device, answered by the link
+
+    const std::string inUse = "10.42.0.60 is in use by another host (02:42:00:00:00:02).";
+    const std::string nothingSent =
+        "netvane-cli: nothing sent; --force sends these settings anyway\n";
+    // The datagram to the discard port of an owned address goes out once the address is
+    // resolved; that of a free one waits in the kernel and is dropped, but leaves the address's
+    // neighbour entry behind.
+    const char* toDiscard = "udp and dst port 9";
+    const auto neighbourKnown = [this](const std::string& address) {
+        FILE* p =
+            popen(("ip neigh show to " + address + " dev " + net.LocalInterface()).c_str(), "r");
+        char line[256] = {};
+        const bool known = p != nullptr && std::fgets(line, sizeof line, p) != nullptr;
+        if (p != nullptr)
+            pclose(p);
+        return known;
+    };
+    struct Case {
+        const char* name;
+        std::string args;
+        int code;
+        std::string err;
+        int configDatagrams;
+        int discardDatagrams;
+    } cases[] = {
+        {"in use", "set 02:00:00:00:00:71 --ip 10.42.0.60 --mask 255.255.255.0 --no-verify", 2,
+         "netvane-cli: 02:00:00:00:00:71: " + inUse + "\n" + nothingSent, 0, 1},
+        {"in use, forced",
+         "set 02:00:00:00:00:71 --ip 10.42.0.60 --mask 255.255.255.0 --no-verify --force", 0, "", 1,
+         0},
+        {"free", "set 02:00:00:00:00:72 --ip 10.42.0.61 --mask 255.255.255.0 --no-verify", 0, "", 1,
+         0},
+        {"a device keeps its address: not asked",
+         "set 02:00:00:00:00:77 --ip 10.42.0.77 --mask 255.255.255.0 --gateway 10.42.0.254 "
+         "--no-verify",
+         0, "", 1, 0},
+        {"outside the subnet: not asked",
+         "set 02:00:00:00:00:73 --ip 10.43.0.61 --mask 255.255.255.0 --no-verify", 0, "", 1, 0},
+        {"this computer's address",
+         "set 02:00:00:00:00:74 --ip 10.42.0.1 --mask 255.255.255.0 --no-verify", 2,
+         "netvane-cli: 02:00:00:00:00:74: 10.42.0.1 is this computer's own address on " +
+             net.LocalInterface() + ".\n" + nothingSent,
+         0, 0},
+        {"loopback", "set 02:00:00:00:00:74 --ip 127.0.0.5 --mask 255.0.0.0 --no-verify", 2,
+         "netvane-cli: 02:00:00:00:00:74: 127.0.0.5 is a loopback address: it never leaves the "
+         "device.\n" +
+             nothingSent,
+         0, 0},
+        {"multicast", "set 02:00:00:00:00:74 --ip 224.0.0.5 --mask 255.255.255.0 --no-verify", 2,
+         "netvane-cli: 02:00:00:00:00:74: 224.0.0.5 is a multicast address: it names a group, "
+         "not a device.\n" +
+             nothingSent,
+         0, 0},
+        {"multicast, forced",
+         "set 02:00:00:00:00:74 --ip 224.0.0.5 --mask 255.255.255.0 --no-verify --force", 0, "", 1,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture capture(net.LocalInterface());
+        const CliResult r = RunCli(c.args + If());
+        EXPECT_EQ(c.code, r.Code) << r.Err;
+        EXPECT_EQ(c.err, r.Err);
+        EXPECT_EQ(c.configDatagrams, capture.Count(kConfigFilter));
+        EXPECT_EQ(c.discardDatagrams, capture.Count(toDiscard));
+    }
+    EXPECT_TRUE(neighbourKnown("10.42.0.61"));  // the free address was asked about too
+
+    // A plan: the row whose address is in use is named, and nothing is sent to any device. Both
+    // addresses are asked about, at once.
+    net.AddPeerAddress("10.42.0.62/24");
+    const std::string path = "/tmp/nvcli-inuse-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
+                           "02:00:00:00:00:75,static,10.42.0.81,255.255.255.0,,,,,,\n"
+                           "02:00:00:00:00:76,static,10.42.0.62,255.255.255.0,,,,,,\n";
+    Capture capture(net.LocalInterface());
+    const CliResult r = RunCli("apply " + path + If());
+    EXPECT_EQ(2, r.Code);
+    EXPECT_EQ("netvane-cli: " + path +
+                  ":3: 10.42.0.62 is in use by another host (02:42:00:00:00:02). (--force sends "
+                  "it anyway)\n",
+              r.Err);
+    EXPECT_EQ(0, capture.Count(kConfigFilter));
+    EXPECT_EQ(1, capture.Count(toDiscard));
+    EXPECT_TRUE(neighbourKnown("10.42.0.81"));
     std::remove(path.c_str());
 }
