@@ -54,6 +54,10 @@ void print(const std::string& text) {
     }
 }
 
+bool outputFailed() {
+    return g_outputFailed;
+}
+
 void guardStandardStreams() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
@@ -159,6 +163,18 @@ int chooseAdapter(const QString& requested, AdapterRecord& out) {
           "'netvane-cli diagnose --interface " +
           utf8(requested) + "' tells why)");
     return kNoAdapter;
+}
+
+std::vector<AdapterRecord> upAdapters() {
+    std::vector<AdapterRecord> all, up;
+    if (EnumerateAdapters(all) != AdapterEnumResult::Ok)
+        return up;
+    for (const AdapterRecord& a : all) {
+        const bool hardware = a.mac[0] | a.mac[1] | a.mac[2] | a.mac[3] | a.mac[4] | a.mac[5];
+        if (hardware && !a.ipText.empty() && ReadLinkState(a.name).Up)
+            up.push_back(a);
+    }
+    return up;
 }
 
 int openSession(Session& session, const AdapterRecord& adapter) {

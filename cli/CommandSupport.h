@@ -37,6 +37,9 @@ int badInput(const std::string& message);
 // for finishOutput, and nothing more is written.
 void print(const std::string& text);
 
+// Whether a write to standard output has failed (nothing more is then written).
+bool outputFailed();
+
 // Before anything is opened: standard input, output or error that is closed gets /dev/null, so
 // that no socket or file takes its descriptor; a closed standard output counts as one that
 // cannot be written.
@@ -73,6 +76,10 @@ AdapterInfo infoOf(const AdapterRecord& a);
 // The adapter named by --interface, or the first listed one; kNoAdapter with a message when
 // there is none to use.
 int chooseAdapter(const QString& requested, AdapterRecord& out);
+
+// Every interface that is up with a hardware and an IPv4 address, however many there are (the
+// adapter list of the window shows the first five).
+std::vector<AdapterRecord> upAdapters();
 
 // Opens the session on the adapter. kNoAdapter with a message when its link is down or has no
 // carrier, or the socket cannot be opened.

@@ -145,12 +145,19 @@ const char* KindText(const DEVICE_INFO& device) {
     }
 }
 
-std::string DevicesTable(const std::vector<DEVICE_INFO>& devices) {
+std::string DevicesTable(const std::vector<DEVICE_INFO>& devices,
+                         const std::vector<std::string>& adapterOf) {
     std::vector<std::vector<std::string>> rows = {
         {"Device Name", "Model Name", "MAC Address", "IP Address", "Kind"}};
-    for (const DEVICE_INFO& d : devices)
+    if (!adapterOf.empty())
+        rows.front().push_back("Adapter");
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const DEVICE_INFO& d = devices[i];
         rows.push_back(
             {NameCellText(d), ModelCellText(d), MacCellText(d), IpCellText(d), KindText(d)});
+        if (!adapterOf.empty())
+            rows.back().push_back(adapterOf.at(i));
+    }
     return table(rows);
 }
 
@@ -164,13 +171,34 @@ std::string DevicesJson(const AdapterInfo& adapter, const std::vector<DEVICE_INF
     return text(doc);
 }
 
-std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices) {
+std::string DevicesJson(const std::vector<AdapterInfo>& adapters,
+                        const std::vector<DEVICE_INFO>& devices,
+                        const std::vector<std::string>& adapterOf) {
+    QJsonArray list;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        QJsonObject o = deviceJson(devices[i]);
+        o["adapter"] = q(adapterOf.at(i));
+        list.append(o);
+    }
+    QJsonArray adapterList;
+    for (const AdapterInfo& a : adapters)
+        adapterList.append(adapterJson(a));
+    QJsonObject doc;
+    doc["adapters"] = adapterList;
+    doc["devices"] = list;
+    return text(doc);
+}
+
+std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices,
+                       const std::vector<std::string>& adapterOf) {
     std::string out =
         "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,"
-        "ipv6_gateway\n";
-    for (const DEVICE_INFO& d : devices) {
+        "ipv6_gateway" +
+        std::string(adapterOf.empty() ? "" : ",adapter") + "\n";
+    for (std::size_t index = 0; index < devices.size(); ++index) {
+        const DEVICE_INFO& d = devices[index];
         const bool extended = d.Kind != KIND_B4;
-        const std::vector<std::string> fields = {
+        std::vector<std::string> fields = {
             MacText(d.Mac),
             KindText(d),
             hasName(d) ? NameCellText(d) : "",
@@ -186,6 +214,8 @@ std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices) {
             hasIpv6(d) ? std::to_string(d.Ipv6PrefixLength) : "",
             hasIpv6(d) ? ipv6Text(d.Ipv6Gateway) : "",
         };
+        if (!adapterOf.empty())
+            fields.push_back(adapterOf.at(index));
         std::string line;
         for (std::size_t i = 0; i < fields.size(); ++i)
             line += (i ? "," : "") + csvField(fields[i]);
@@ -208,6 +238,10 @@ std::string AdaptersJson(const std::vector<AdapterInfo>& adapters) {
     QJsonObject doc;
     doc["adapters"] = list;
     return text(doc);
+}
+
+QJsonObject DeviceJsonObject(const DEVICE_INFO& device) {
+    return deviceJson(device);
 }
 
 }  // namespace netvane::cli
