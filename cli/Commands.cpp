@@ -121,29 +121,12 @@ namespace {
 
 constexpr int kWatchMissedRounds = 3;
 
-// The adapters to discover on: the one of --interface (or the first listed), or with
-// --all-adapters every one that is up with an IPv4 address.
-int adaptersToUse(const QCommandLineParser& p, std::vector<AdapterRecord>& out) {
-    if (!p.isSet("all-adapters")) {
-        AdapterRecord adapter;
-        if (const int rc = chooseAdapter(p.value("interface"), adapter))
-            return rc;
-        out.push_back(adapter);
-        return kOk;
-    }
-    out = upAdapters();
-    if (out.empty()) {
-        error("no interface is up with a hardware and an IPv4 address");
-        return kNoAdapter;
-    }
-    return kOk;
-}
-
 // Repeats the discovery every `interval` and prints each event, until SIGINT or SIGTERM (which
 // are let through only while waiting, so that a line is always printed whole).
-int watchDevices(const std::vector<std::unique_ptr<Session>>& sessions,
-                 const std::vector<AdapterRecord>& adapters, std::uint32_t sweep,
+int watchDevices(const AdapterSessions& opened, std::uint32_t sweep,
                  std::chrono::milliseconds interval, bool json) {
+    const auto& sessions = opened.Sessions;
+    const auto& adapters = opened.Adapters;
     sigset_t stopSignals, waitMask;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -158,9 +141,7 @@ int watchDevices(const std::vector<std::unique_ptr<Session>>& sessions,
     sigaction(SIGTERM, &action, nullptr);
     const WaitSignals stopWith{&waitMask, &g_stop};
 
-    std::vector<Session*> all;
-    for (const auto& s : sessions)
-        all.push_back(s.get());
+    const std::vector<Session*> all = opened.all();
     DeviceWatch watch(kWatchMissedRounds);
     std::vector<SeenDevice> seen;
     while (!g_stop && !outputFailed()) {
@@ -218,34 +199,16 @@ int cmdDiscover(const QStringList& args) {
     std::uint32_t sweep = 0;
     if (!readSweep(p, sweep))
         return kBadInput;
-    std::vector<AdapterRecord> chosen;
-    if (const int rc = adaptersToUse(p, chosen))
+    AdapterSessions opened;
+    if (const int rc =
+            openSessions(p.value("interface"), everyAdapter, progressWanted() && !watching, opened))
         return rc;
-
-    // One session per adapter; with --all-adapters one that cannot be opened is said and left out.
-    std::vector<std::unique_ptr<Session>> sessions;
-    std::vector<AdapterRecord> adapters;
-    int openFailure = kOk;
-    for (const AdapterRecord& a : chosen) {
-        auto session =
-            std::make_unique<Session>(progressWanted() && chosen.size() == 1 && !watching);
-        if (const int rc = openSession(*session, a)) {
-            openFailure = rc;
-            continue;
-        }
-        sessions.push_back(std::move(session));
-        adapters.push_back(a);
-    }
-    if (sessions.empty())
-        return openFailure;
-
+    const auto& sessions = opened.Sessions;
+    const auto& adapters = opened.Adapters;
     if (watching)
-        return watchDevices(sessions, adapters, sweep, interval, p.isSet("json"));
+        return watchDevices(opened, sweep, interval, p.isSet("json"));
 
-    std::vector<Session*> all;
-    for (const auto& s : sessions)
-        all.push_back(s.get());
-    DiscoverTogether(all, sweep, WaitSignals{});
+    DiscoverTogether(opened.all(), sweep, WaitSignals{});
     std::vector<DEVICE_INFO> devices;
     std::vector<std::string> adapterOf;
     std::vector<AdapterInfo> infos;

@@ -179,23 +179,26 @@ int cmdSet(const QStringList& args) {
     std::uint32_t restartWait = 0;
     if (!readRestartWait(p, restartWait))
         return kBadInput;
-    AdapterRecord adapter;
-    if (const int rc = chooseAdapter(p.value("interface"), adapter))
+    // Without --interface (and --sweep) the device is looked for on every adapter and
+    // configured through the one it answers on.
+    AdapterSessions opened;
+    if (const int rc =
+            openSessions(p.value("interface"), !p.isSet("interface") && !p.isSet("sweep"),
+                         progressWanted(), opened))
         return rc;
-
-    Session session(progressWanted());
-    if (const int rc = openSession(session, adapter))
-        return rc;
-    session.Discover(sweep);
-    if (const int rc = sendTrouble(session, adapter))
-        return rc;
-    const DEVICE_INFO* found = findMac(session.Table(), mac);
-    const std::string macText = MacText(mac);
-    if (found == nullptr) {
-        error("no device " + macText + " answered on " + adapter.name);
-        return kFailed;
+    DiscoverTogether(opened.all(), sweep, WaitSignals{});
+    for (std::size_t i = 0; i < opened.Sessions.size(); ++i) {
+        if (const int rc = sendTrouble(*opened.Sessions[i], opened.Adapters[i]);
+            rc != kOk && opened.Sessions.size() == 1)
+            return rc;
     }
-    const DEVICE_INFO device = *found;
+    std::size_t which = 0;
+    if (const int rc = adapterOfMac(opened, mac, which))
+        return rc;
+    Session& session = *opened.Sessions[which];
+    const AdapterRecord& adapter = opened.Adapters[which];
+    const std::string macText = MacText(mac);
+    const DEVICE_INFO device = *findMac(session.Table(), mac);
     if (device.Locked != 0) {
         error(macText + ": the device is locked; nothing sent");
         return kRefused;
@@ -299,31 +302,50 @@ int cmdApply(const QStringList& args) {
             error(e);
         return kBadInput;
     }
-    AdapterRecord adapter;
-    if (const int rc = chooseAdapter(p.value("interface"), adapter))
+    // Without --interface (and --sweep) each device is looked for on every adapter and
+    // configured through the one it answers on.
+    AdapterSessions opened;
+    if (const int rc =
+            openSessions(p.value("interface"), !p.isSet("interface") && !p.isSet("sweep"),
+                         progressWanted(), opened))
         return rc;
-
-    Session session(progressWanted());
-    if (const int rc = openSession(session, adapter))
-        return rc;
-    session.Discover(sweep);
-    if (const int rc = sendTrouble(session, adapter))
-        return rc;
+    DiscoverTogether(opened.all(), sweep, WaitSignals{});
+    for (std::size_t i = 0; i < opened.Sessions.size(); ++i) {
+        if (const int rc = sendTrouble(*opened.Sessions[i], opened.Adapters[i]);
+            rc != kOk && opened.Sessions.size() == 1)
+            return rc;
+    }
 
     // Every row against its device before anything is sent.
     std::vector<PlanResult> results;
-    CBatchConfig batch;
+    std::vector<CBatchConfig> batches(opened.Sessions.size());
     std::vector<int> jobOfRow(rows.size(), -1);
+    std::vector<std::size_t> adapterOfRow(rows.size(), 0);
     std::map<std::uint32_t, int> staticLines;  // fixed address -> first plan line giving it
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PlanRow& row = rows[i];
         results.push_back({&row, "", "", false, false, -1});
-        const DEVICE_INFO* device = findMac(session.Table(), row.Mac);
-        if (device == nullptr) {
+        std::vector<std::size_t> answered;
+        for (std::size_t a = 0; a < opened.Sessions.size(); ++a) {
+            if (findMac(opened.Sessions[a]->Table(), row.Mac) != nullptr)
+                answered.push_back(a);
+        }
+        if (answered.empty()) {
             results.back().Result = "not found";
             results.back().Outcome = "not-found";
             continue;
         }
+        if (answered.size() > 1) {
+            errors.push_back(utf8(path) + ":" + std::to_string(row.Line) + ": " + MacText(row.Mac) +
+                             " answered on " + opened.Adapters[answered[0]].name + " and " +
+                             opened.Adapters[answered[1]].name +
+                             ": the device is ambiguous (--interface chooses the adapter)");
+            continue;
+        }
+        adapterOfRow[i] = answered.front();
+        Session& session = *opened.Sessions[answered.front()];
+        CBatchConfig& batch = batches[answered.front()];
+        const DEVICE_INFO* device = findMac(session.Table(), row.Mac);
         if (device->Locked != 0) {
             results.back().Result = "locked";
             results.back().Outcome = "locked";
@@ -362,14 +384,29 @@ int cmdApply(const QStringList& args) {
             if (jobOfRow[i] >= 0)
                 results[i].Result = "would configure";
         }
-    } else if (!batch.Jobs().empty()) {
-        session.Configure(batch);
-        const VerificationSchedule verification = verifyBatch(session, batch, sweep, restartWait);
-        if (const int rc = sendTrouble(session, adapter))
-            return rc;
+    } else {
+        // Every adapter's batch is sent first, so that all devices restart together; then each
+        // adapter's devices are verified.
+        for (std::size_t a = 0; a < batches.size(); ++a) {
+            if (!batches[a].Jobs().empty())
+                opened.Sessions[a]->Configure(batches[a]);
+        }
+        std::vector<VerificationSchedule> verifications;
+        for (std::size_t a = 0; a < batches.size(); ++a) {
+            verifications.push_back(
+                batches[a].Jobs().empty()
+                    ? VerificationSchedule(DiscoveryPlanFor(sweep), restartWait)
+                    : verifyBatch(*opened.Sessions[a], batches[a], sweep, restartWait));
+            if (batches[a].Jobs().empty())
+                continue;
+            if (const int rc = sendTrouble(*opened.Sessions[a], opened.Adapters[a]))
+                return rc;
+        }
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (jobOfRow[i] < 0)
                 continue;
+            const CBatchConfig& batch = batches[adapterOfRow[i]];
+            const VerificationSchedule& verification = verifications[adapterOfRow[i]];
             const BatchJob& job = batch.Jobs()[static_cast<std::size_t>(jobOfRow[i])];
             const ConfigResult result = job.Schedule.Result();
             const JobVerdict verdict = verdictOf(result, verification.find(job.Device.Mac));
@@ -398,9 +435,14 @@ int cmdApply(const QStringList& args) {
                 o["acknowledged"] = r.Acknowledged;
             if (r.Result == "refused")
                 o["code"] = r.Code;
+            if (r.Outcome != "not-found")
+                o["adapter"] = QString::fromStdString(
+                    opened.Adapters[adapterOfRow[static_cast<std::size_t>(&r - results.data())]]
+                        .name);
             list.append(o);
         }
         QJsonObject doc;
+        const AdapterRecord& adapter = opened.Adapters.front();
         doc["adapter"] = QJsonObject{{"interface", QString::fromStdString(adapter.name)},
                                      {"mac", QString::fromStdString(MacText(adapter.mac))},
                                      {"ipv4", QString::fromStdString(adapter.ipText)}};

@@ -1141,3 +1141,67 @@ TEST_F(Cli, AllAdaptersDiscoversOnEveryAdapter) {
     EXPECT_TRUE(watch.WaitFor(" appeared " + b + " 02:00:00:00:00:32")) << watch.Out();
     EXPECT_EQ(0, watch.Stop(SIGTERM));
 }
+
+// Without --interface, set and apply find each device on the adapter it answers on and configure
+// it through that one; a MAC that answers on two adapters is refused, nothing sent.
+TEST_F(Cli, SetAndApplyConfigureEachDeviceThroughItsAdapter) {
+    PeerNetwork second{"10.43.0.1/24", "10.43.0.2/24"};
+    ASSERT_TRUE(second.Ok());
+    const char* fast = "restart_delay_ms = 200\n";
+    SimProcess simA(net, std::string("[device]\nkind = b4\nmac = 02:00:00:00:00:41\nip = "
+                                     "10.42.0.41\n") +
+                             fast +
+                             "[device]\nkind = b4\nmac = 02:00:00:00:00:43\nip = 10.42.0.43\n");
+    SimProcess simB(second, std::string("[device]\nkind = b6\nmac = 02:00:00:00:00:42\nip = "
+                                        "10.43.0.42\n") +
+                                fast +
+                                "[device]\nkind = b4\nmac = 02:00:00:00:00:43\nip = 10.43.0.43\n");
+    ASSERT_TRUE(simA.Started());
+    ASSERT_TRUE(simB.Started());
+    const std::string a = net.LocalInterface(), b = second.LocalInterface();
+    const std::string path = "/tmp/nvcli-plan-" + std::to_string(getpid()) + ".csv";
+    const std::string header = "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n";
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string plan;  // written to `path` first when given
+        int code;
+        std::string out;
+        std::string err;  // a part of standard error
+        int sentOnA, sentOnB;
+    } cases[] = {
+        {"set through the second adapter",
+         "set 02:00:00:00:00:42 --ip 10.43.0.52 --mask 255.255.255.0", "", 0,
+         "02:00:00:00:00:42: ok\n", "", 0, 1},
+        {"set of an ambiguous device", "set 02:00:00:00:00:43 --dhcp", "", 2, "",
+         "netvane-cli: 02:00:00:00:00:43 answered on " + a + " and " + b +
+             ": the device is ambiguous; nothing sent (--interface chooses the adapter)\n",
+         0, 0},
+        {"set of one nobody has", "set 02:00:00:00:00:49 --dhcp", "", 1, "",
+         "netvane-cli: no device 02:00:00:00:00:49 answered on " + a + " and " + b + "\n", 0, 0},
+        {"--interface chooses", "set 02:00:00:00:00:43 --dhcp --interface " + a, "", 0,
+         "02:00:00:00:00:43: ok\n", "", 1, 0},
+        {"apply over both adapters", "apply " + path,
+         header + "02:00:00:00:00:41,static,10.42.0.61,255.255.255.0,,,,,,\n" +
+             "02:00:00:00:00:42,static,10.43.0.62,255.255.255.0,,,,,,\n",
+         0, "02:00:00:00:00:41  ok\n02:00:00:00:00:42  ok\n", "", 1, 1},
+        {"apply with an ambiguous device", "apply " + path,
+         header + "02:00:00:00:00:41,dhcp,,,,,,,,\n02:00:00:00:00:43,dhcp,,,,,,,,\n", 2, "",
+         path + ":3: 02:00:00:00:00:43 answered on " + a + " and " + b +
+             ": the device is ambiguous (--interface chooses the adapter)",
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.plan.empty())
+            std::ofstream(path) << c.plan;
+        Capture onA(a), onB(b);
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(c.code, r.Code) << r.Err;
+        EXPECT_EQ(c.out, r.Out);
+        EXPECT_NE(std::string::npos, r.Err.find(c.err)) << r.Err;
+        EXPECT_EQ(c.sentOnA, onA.Count(kConfigFilter));
+        EXPECT_EQ(c.sentOnB, onB.Count(kConfigFilter));
+    }
+    std::remove(path.c_str());
+}
