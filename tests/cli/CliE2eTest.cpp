@@ -1,6 +1,7 @@
 // netvane-cli against netvane-sim over a veth pair: the test's own private namespace is the
 // tool's side, the simulator runs in a peer namespace. What went out is counted with tcpdump.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -974,8 +975,11 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         int status = 0;
         while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            rusage usage{};
+            if (wait4(m_pid, &status, WNOHANG, &usage) == m_pid) {
                 m_pid = -1;
+                m_cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
             usleep(20 * 1000);
@@ -983,8 +987,12 @@ public:
         return -1;
     }
 
+    // The CPU time the program used, once it has ended.
+    double CpuSeconds() const { return m_cpuSeconds; }
+
 private:
     pid_t m_pid = -1;
+    double m_cpuSeconds = -1;
     std::string m_out, m_err;
 };
 
@@ -1027,8 +1035,10 @@ model = NV-B4
 
 // A device that starts answering appears, a change of its settings shows its old and new fields,
 // and one that stops answering leaves after three rounds; SIGTERM ends the watch with exit 0.
+// Between its requests the watch waits without spinning.
 TEST_F(Cli, WatchSeesDevicesAppearChangeAndLeave) {
     const std::string local = net.LocalInterface();
+    const auto started = std::chrono::steady_clock::now();
     CliProcess watch("discover --watch --interval 1" + If());
     auto sim = std::make_unique<SimProcess>(net, kWatched);
     ASSERT_TRUE(sim->Started());
@@ -1053,6 +1063,11 @@ TEST_F(Cli, WatchSeesDevicesAppearChangeAndLeave) {
         << watch.Out();
 
     EXPECT_EQ(0, watch.Stop(SIGTERM));
+    const double wall = SecondsSince(started);
+    // A loop that polled without waiting would use about as much CPU as time passed.
+    EXPECT_LT(watch.CpuSeconds(), 0.25 * wall)
+        << watch.CpuSeconds() << " s of CPU in " << wall << " s";
+    std::printf("watch: %.3f s of CPU in %.1f s\n", watch.CpuSeconds(), wall);
     const std::string out = watch.Out();
     EXPECT_EQ('\n', out.back());
     const auto lines = Lines(out);

@@ -1,10 +1,13 @@
 // The events of `discover --watch` over rounds of discovery: appeared, changed, left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/Watch.h"
 #include "engine/DeviceWatch.h"
 
 using namespace netvane;
@@ -128,4 +131,35 @@ TEST(DeviceWatch, KeepsOnlyTheDevicesSeenLately) {
     EXPECT_EQ(420 * 50, appeared);
     EXPECT_EQ(appeared, left);
     EXPECT_EQ(420 * 6, changed);  // the moving device, in every round but its first
+}
+
+// What the watch prints for an event: a line of text, or one JSON object on one line.
+TEST(DeviceWatch, PrintsEachEventAsALineOrOneJsonObject) {
+    DeviceWatch watch;
+    DEVICE_INFO d = Device(7, 21);
+    std::memcpy(d.Name, "Gate", 4);
+    const auto appeared = watch.round({{"eth1", d}});
+    d.IpAddress[3] = 50;
+    d.Flags |= FLAG_IPV4_DNS_AUTO;
+    const auto changed = watch.round({{"eth1", d}});
+    ASSERT_EQ(1u, appeared.size());
+    ASSERT_EQ(1u, changed.size());
+    const std::string time = netvane::cli::IsoTime(std::chrono::system_clock::time_point{} +
+                                                   std::chrono::seconds(1797429951));
+    EXPECT_EQ("2026-12-16T14:05:51Z", time);
+    EXPECT_EQ("2026-12-16T14:05:51Z appeared eth1 02:00:00:00:00:07 10.42.0.21 NV-CAM6 Gate\n",
+              netvane::cli::WatchEventText(appeared.front(), time));
+    EXPECT_EQ(
+        "2026-12-16T14:05:51Z changed eth1 02:00:00:00:00:07 ip 10.42.0.21 -> 10.42.0.50, "
+        "dns_auto no -> yes\n",
+        netvane::cli::WatchEventText(changed.front(), time));
+    const std::string json = netvane::cli::WatchEventJson(changed.front(), time);
+    EXPECT_EQ(0u, json.find("{\"adapter\":\"eth1\",\"changes\":{\"dns_auto\":{\"new\":\"yes\","
+                            "\"old\":\"no\"},\"ip\":{\"new\":\"10.42.0.50\",\"old\":\"10.42.0."
+                            "21\"}},\"device\":{"))
+        << json;
+    EXPECT_NE(std::string::npos, json.find("\"ip\":\"10.42.0.50\""));
+    EXPECT_EQ("},\"event\":\"changed\",\"time\":\"2026-12-16T14:05:51Z\"}\n",
+              json.substr(json.size() - 51));
+    EXPECT_EQ(1u, std::count(json.begin(), json.end(), '\n'));
 }
