@@ -237,7 +237,7 @@ int cmdDiscover(const QStringList& args) {
         print(DevicesTable(devices, adapterOf));
     if (full)
         error("the list is full: only the first " + std::to_string(kMaxListedDevices) +
-              " devices that answered on an adapter are listed");
+              " devices that answered" + (everyAdapter ? " on an adapter" : "") + " are listed");
     if (devices.empty()) {
         std::string names;
         for (const AdapterRecord& a : adapters)
