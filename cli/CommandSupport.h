@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ int badInput(const std::string& message);
 // Writes to standard output. A write that fails (a full disk, a closed descriptor) is remembered
 // for finishOutput, and nothing more is written.
 void print(const std::string& text);
+
+// Whether a write to standard output has failed (nothing more is then written).
+bool outputFailed();
 
 // Before anything is opened: standard input, output or error that is closed gets /dev/null, so
 // that no socket or file takes its descriptor; a closed standard output counts as one that
@@ -77,9 +81,29 @@ AdapterAddresses addressesOf(const AdapterRecord& a);
 // name cannot name an interface, kNoAdapter with a message when there is none to use.
 int chooseAdapter(const QString& requested, AdapterRecord& out);
 
+// Every interface that is up with a hardware and an IPv4 address, however many there are (the
+// adapter list of the window shows the first five).
+std::vector<AdapterRecord> upAdapters();
+
 // Opens the session on the adapter. kNoAdapter with a message when its link is down or has no
 // carrier, or the socket cannot be opened.
 int openSession(Session& session, const AdapterRecord& adapter);
+
+// One session per adapter, side by side.
+struct AdapterSessions {
+    std::vector<std::unique_ptr<Session>> Sessions;
+    std::vector<AdapterRecord> Adapters;
+    std::vector<Session*> all() const;
+};
+
+// Opens a session on the adapter of `requested` (or the first listed one) or, with `everyUp`,
+// on every interface that is up with an IPv4 address; one of those that cannot be opened is
+// said and left out. kNoAdapter with the message when none could be opened.
+int openSessions(const QString& requested, bool everyUp, bool progress, AdapterSessions& out);
+
+// The session (index) whose last discovery found the MAC. kFailed when none did, kBadInput when
+// more than one did (the device is ambiguous), with the message said.
+int adapterOfMac(const AdapterSessions& sessions, const std::uint8_t mac[6], std::size_t& index);
 
 // After a run: says why sends failed, if any did since the last call; kNoAdapter when they found no
 // way out of the adapter (the network down or unreachable), kOk otherwise.

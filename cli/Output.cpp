@@ -194,18 +194,23 @@ const char* KindText(const DEVICE_INFO& device) {
 }
 
 std::string DevicesTable(const std::vector<DEVICE_INFO>& devices,
-                         const std::vector<DeviceConflicts>& conflicts) {
+                         const std::vector<DeviceConflicts>& conflicts,
+                         const std::vector<std::string>& adapterOf) {
     bool anyConflict = false;
     for (const DeviceConflicts& c : conflicts)
         anyConflict = anyConflict || c.Any();
     std::vector<std::vector<std::string>> rows = {
         {"Device Name", "Model Name", "MAC Address", "IP Address", "Kind"}};
+    if (!adapterOf.empty())
+        rows.front().push_back("Adapter");
     if (anyConflict)
         rows.front().push_back("Conflicts");
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const DEVICE_INFO& d = devices[i];
         rows.push_back(
             {NameCellText(d), ModelCellText(d), MacCellText(d), IpCellText(d), KindText(d)});
+        if (!adapterOf.empty())
+            rows.back().push_back(adapterOf.at(i));
         if (anyConflict)
             rows.back().push_back(joined(conflictNames(conflicts, i), ", "));
     }
@@ -223,15 +228,36 @@ std::string DevicesJson(const AdapterInfo& adapter, const std::vector<DEVICE_INF
     return text(doc);
 }
 
+std::string DevicesJson(const std::vector<AdapterInfo>& adapters,
+                        const std::vector<DEVICE_INFO>& devices,
+                        const std::vector<std::string>& adapterOf,
+                        const std::vector<DeviceConflicts>& conflicts) {
+    QJsonArray list;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        QJsonObject o = deviceJson(devices[i], conflictNames(conflicts, i));
+        o["adapter"] = q(adapterOf.at(i));
+        list.append(o);
+    }
+    QJsonArray adapterList;
+    for (const AdapterInfo& a : adapters)
+        adapterList.append(adapterJson(a));
+    QJsonObject doc;
+    doc["adapters"] = adapterList;
+    doc["devices"] = list;
+    return text(doc);
+}
+
 std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices,
-                       const std::vector<DeviceConflicts>& conflicts) {
+                       const std::vector<DeviceConflicts>& conflicts,
+                       const std::vector<std::string>& adapterOf) {
     std::string out =
         "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,"
-        "ipv6_gateway,conflicts\n";
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        const DEVICE_INFO& d = devices[i];
+        "ipv6_gateway" +
+        std::string(adapterOf.empty() ? "" : ",adapter") + ",conflicts\n";
+    for (std::size_t index = 0; index < devices.size(); ++index) {
+        const DEVICE_INFO& d = devices[index];
         const bool extended = d.Kind != KIND_B4;
-        const std::vector<std::string> fields = {
+        std::vector<std::string> fields = {
             MacText(d.Mac),
             KindText(d),
             hasName(d) ? NameCellText(d) : "",
@@ -246,8 +272,10 @@ std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices,
             hasIpv6(d) ? ipv6Text(d.Ipv6Address) : "",
             hasIpv6(d) ? std::to_string(d.Ipv6PrefixLength) : "",
             hasIpv6(d) ? ipv6Text(d.Ipv6Gateway) : "",
-            joined(conflictNames(conflicts, i), ";"),
         };
+        if (!adapterOf.empty())
+            fields.push_back(adapterOf.at(index));
+        fields.push_back(joined(conflictNames(conflicts, index), ";"));
         std::string line;
         for (std::size_t i = 0; i < fields.size(); ++i)
             line += (i ? "," : "") + csvField(fields[i]);
@@ -297,6 +325,8 @@ std::string ConfigureJson(const AdapterInfo& adapter, bool dryRun,
             o["acknowledged"] = *r.Acknowledged;
         if (r.Code)
             o["code"] = *r.Code;
+        if (!r.Adapter.empty())
+            o["adapter"] = q(r.Adapter);
         list.append(o);
     }
     QJsonObject doc;
@@ -321,6 +351,12 @@ std::string AdaptersJson(const std::vector<AdapterInfo>& adapters) {
     QJsonObject doc;
     doc["adapters"] = list;
     return text(doc);
+}
+
+QJsonObject DeviceJsonObject(const DEVICE_INFO& device) {
+    QJsonObject o = deviceJson(device, {});
+    o.remove("conflicts");
+    return o;
 }
 
 }  // namespace netvane::cli
