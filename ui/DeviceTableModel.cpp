@@ -75,7 +75,7 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
             return cellText(device, index.column());
         case Qt::BackgroundRole:
         case Qt::ForegroundRole: {
-            const RowPaint paint = RowPaintFor(device);
+            const RowPaint paint = rowPaint(device);
             if (paint == RowPaint::Default)
                 return QVariant();  // the view's own colours
             const RowColours colours =
@@ -89,7 +89,9 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleDescriptionRole:
             return rowStateText(device);
         case RowPaintRole:
-            return static_cast<int>(RowPaintFor(device));
+            return static_cast<int>(rowPaint(device));
+        case ShownRole:
+            return (device.Status & STATUS_SELECTED) != 0;
         default:
             return QVariant();
     }
@@ -206,6 +208,12 @@ QString DeviceTableModel::rowText(int row) const {
 
 int DeviceTableModel::nominalColumnWidth(int column) {
     return column >= 0 && column < ColumnCount ? kColumns[column].width : 0;
+}
+
+RowPaint DeviceTableModel::rowPaint(const DEVICE_INFO& device) {
+    if ((device.Status & STATUS_SELECTED) && (device.Status & STATUS_FAILED) && device.Locked == 0)
+        return RowPaint::Red;
+    return RowPaintFor(device);
 }
 
 QString DeviceTableModel::rowStateText(const DEVICE_INFO& device) {
