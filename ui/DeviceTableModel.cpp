@@ -77,7 +77,7 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
             return cellText(device, index.column());
         case Qt::BackgroundRole:
         case Qt::ForegroundRole: {
-            const RowPaint paint = RowPaintFor(device);
+            const RowPaint paint = rowPaint(device);
             if (paint == RowPaint::Default)
                 return QVariant();  // the view's own colours
             const RowColours colours =
@@ -95,7 +95,9 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleDescriptionRole:
             return rowDescription(index.row());
         case RowPaintRole:
-            return static_cast<int>(RowPaintFor(device));
+            return static_cast<int>(rowPaint(device));
+        case ShownRole:
+            return (device.Status & STATUS_SELECTED) != 0;
         default:
             return QVariant();
     }
@@ -259,6 +261,12 @@ QString DeviceTableModel::rowText(int row) const {
 
 int DeviceTableModel::nominalColumnWidth(int column) {
     return column >= 0 && column < ColumnCount ? kColumns[column].width : 0;
+}
+
+RowPaint DeviceTableModel::rowPaint(const DEVICE_INFO& device) {
+    if ((device.Status & STATUS_SELECTED) && (device.Status & STATUS_FAILED) && device.Locked == 0)
+        return RowPaint::Red;
+    return RowPaintFor(device);
 }
 
 QString DeviceTableModel::rowStateText(const DEVICE_INFO& device) {

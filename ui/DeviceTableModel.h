@@ -7,6 +7,7 @@
 
 #include "engine/Conflicts.h"
 #include "engine/DeviceTable.h"
+#include "engine/DeviceText.h"
 
 namespace netvane::ui {
 
@@ -23,6 +24,9 @@ public:
     // The row's colour rule (engine RowPaint, as an int), for a view that paints in its own
     // palette.
     static constexpr int RowPaintRole = Qt::UserRole + 1;
+    // True on the row of the record the settings panel shows; a view frames it when the row
+    // keeps its own colour (a failed configuration stays red while shown).
+    static constexpr int ShownRole = Qt::UserRole + 2;
 
     DeviceTableModel(CDeviceTable& table, QObject* parent = nullptr);
 
@@ -68,6 +72,9 @@ public:
     // be changed from Netvane", "configured", "configuration failed", or "" for a plain row.
     // The highlight of the shown record is not a state of the device and says nothing.
     static QString rowStateText(const DEVICE_INFO& device);
+    // The row's colour rule: the engine's, except that a shown record whose configuration failed
+    // stays red, so that the failure is not hidden behind the highlight.
+    static RowPaint rowPaint(const DEVICE_INFO& device);
 
 signals:
     // The table was sorted by `column` in `order`; the rows have moved already.

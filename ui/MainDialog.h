@@ -19,12 +19,14 @@
 #include "ui/RunController.h"
 
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace netvane::ui {
 
+class DeviceFilterModel;
 class DeviceListView;
 class DeviceTableModel;
 class NeighbourProbe;
@@ -68,9 +70,13 @@ private:
     void enableControls(bool enable);
     void showDevice(int index);
     void showAndSelectDevice(int index);
+    // Selects record `index` and its row without filling the panel from the record.
+    void selectKeepingPanel(int index);
     void setStatus(const std::string& text);
     std::string deviceStatusName(int index) const;
     void showDiscoveryStatus();
+    // The filter field changed: the rows, the shown record and the status line follow.
+    void filterChanged(const QString& text);
     // Starts a discovery over the address fields' choice, or over `sweepPlan`; during the closing
     // wait, ends that wait and runs after it.
     void discover(std::optional<DiscoveryPlan> sweepPlan);
@@ -110,6 +116,8 @@ private:
     std::vector<AdapterRecord> m_adapters;
 
     DeviceTableModel* m_model = nullptr;
+    DeviceFilterModel* m_filterModel = nullptr;
+    QLineEdit* m_filter = nullptr;
     DeviceListView* m_list = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_protocolLabel = nullptr;
@@ -137,7 +145,8 @@ private:
     // The configuration under way: its device's status name.
     std::string m_configName;
     int m_configIndex = -1;
-    int m_adapterIndex = -1;  // the adapter the list came from
+    bool m_keepPanel = false;  // a row selected by selectKeepingPanel
+    int m_adapterIndex = -1;   // the adapter the list came from
     // The settings waiting for the network's answer whether their address is free.
     struct PendingSend {
         int index;
