@@ -17,6 +17,7 @@
 #include "engine/StatusText.h"
 #include "engine/SweepSubnet.h"
 #include "engine/TerminalText.h"
+#include "net/NeighbourCheck.h"
 
 namespace netvane::cli {
 
@@ -55,6 +56,10 @@ void print(const std::string& text) {
         g_outputFailed = true;
         g_outputError = errno != 0 ? errno : EIO;
     }
+}
+
+bool outputFailed() {
+    return g_outputFailed;
 }
 
 void guardStandardStreams() {
@@ -168,6 +173,18 @@ int chooseAdapter(const QString& requested, AdapterRecord& out) {
     return kNoAdapter;
 }
 
+std::vector<AdapterRecord> upAdapters() {
+    std::vector<AdapterRecord> all, up;
+    if (EnumerateAdapters(all) != AdapterEnumResult::Ok)
+        return up;
+    for (const AdapterRecord& a : all) {
+        const bool hardware = a.mac[0] | a.mac[1] | a.mac[2] | a.mac[3] | a.mac[4] | a.mac[5];
+        if (hardware && !a.ipText.empty() && ReadLinkState(a.name).Up)
+            up.push_back(a);
+    }
+    return up;
+}
+
 int openSession(Session& session, const AdapterRecord& adapter) {
     const LinkState link = ReadLinkState(adapter.name);
     if (link.Exists && !link.Up) {
@@ -184,6 +201,71 @@ int openSession(Session& session, const AdapterRecord& adapter) {
         error("cannot open a socket on " + adapter.name + ": " + why);
         return kNoAdapter;
     }
+    return kOk;
+}
+
+std::vector<Session*> AdapterSessions::all() const {
+    std::vector<Session*> list;
+    for (const auto& s : Sessions)
+        list.push_back(s.get());
+    return list;
+}
+
+int openSessions(const QString& requested, bool everyUp, bool progress, AdapterSessions& out) {
+    std::vector<AdapterRecord> chosen;
+    if (everyUp) {
+        chosen = upAdapters();
+        if (chosen.empty()) {
+            error("no interface is up with a hardware and an IPv4 address");
+            return kNoAdapter;
+        }
+    } else {
+        AdapterRecord adapter;
+        if (const int rc = chooseAdapter(requested, adapter))
+            return rc;
+        chosen.push_back(adapter);
+    }
+    int failure = kOk;
+    for (const AdapterRecord& a : chosen) {
+        auto session = std::make_unique<Session>(progress && chosen.size() == 1);
+        if (const int rc = openSession(*session, a)) {
+            failure = rc;
+            continue;
+        }
+        out.Sessions.push_back(std::move(session));
+        out.Adapters.push_back(a);
+    }
+    return out.Sessions.empty() ? failure : kOk;
+}
+
+int adapterOfMac(const AdapterSessions& sessions, const std::uint8_t mac[6], std::size_t& index) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < sessions.Sessions.size(); ++i) {
+        if (findMac(sessions.Sessions[i]->Table(), mac) != nullptr)
+            found.push_back(i);
+    }
+    std::string names;
+    for (std::size_t i = 0; i < sessions.Adapters.size(); ++i)
+        names += (i == 0                              ? ""
+                  : i + 1 == sessions.Adapters.size() ? " and "
+                                                      : ", ") +
+                 sessions.Adapters[i].name;
+    if (found.empty()) {
+        error("no device " + MacText(mac) + " answered on " + names);
+        return kFailed;
+    }
+    if (found.size() > 1) {
+        std::string where;
+        for (std::size_t k = 0; k < found.size(); ++k)
+            where += (k == 0                  ? ""
+                      : k + 1 == found.size() ? " and "
+                                              : ", ") +
+                     sessions.Adapters[found[k]].name;
+        error(MacText(mac) + " answered on " + where +
+              ": the device is ambiguous; nothing sent (--interface chooses the adapter)");
+        return kBadInput;
+    }
+    index = found.front();
     return kOk;
 }
 
@@ -299,10 +381,44 @@ JobVerdict verdictOf(const ConfigResult& result, const VerifiedDevice* verified)
     return v;
 }
 
+AdapterAddresses addressesOf(const AdapterRecord& a) {
+    return AdapterAddressesFrom(a.name, a.ipText, a.ipv4);
+}
+
 std::vector<std::string> slips(const DEVICE_INFO& device, const IP_SETTINGS& settings,
-                               const CDeviceTable& table) {
+                               const CDeviceTable& table, const AdapterRecord& adapter) {
     return SettingsSlips(device, settings, std::to_string(unsigned{settings.Ipv6PrefixLength}),
-                         ListedDevices(table));
+                         ListedDevices(table), addressesOf(adapter));
+}
+
+std::vector<std::string> addressesInUse(const AdapterRecord& adapter,
+                                        const std::vector<DEVICE_INFO>& devices,
+                                        const std::vector<IP_SETTINGS>& settings) {
+    std::vector<std::string> found(settings.size());
+    const AdapterAddresses own = addressesOf(adapter);
+    std::vector<std::uint32_t> asked;
+    std::vector<std::size_t> askedFor;  // the entry each asked address belongs to
+    for (std::size_t i = 0; i < settings.size() && i < devices.size(); ++i) {
+        if (!NeedsNeighbourCheck(devices[i], settings[i], own))
+            continue;
+        asked.push_back(PackIpv4(settings[i].IpAddress));
+        askedFor.push_back(i);
+    }
+    if (asked.empty())
+        return found;
+    std::vector<NeighbourEntry> answers;
+    std::string why;
+    if (!CheckNeighbours(adapter.name, asked, answers, why)) {
+        error("cannot ask whether the new addresses are free: " + why);
+        return found;
+    }
+    for (std::size_t k = 0; k < answers.size() && k < askedFor.size(); ++k) {
+        const NeighbourEntry& answer = answers[k];
+        const DEVICE_INFO& device = devices[askedFor[k]];
+        if (answer.State == NeighbourState::InUse && std::memcmp(answer.Mac, device.Mac, 6) != 0)
+            found[askedFor[k]] = AddressInUseText(answer.Address, MacText(answer.Mac));
+    }
+    return found;
 }
 
 int exitFor(ConfigOutcome outcome) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "cli/Request.h"
 #include "cli/Session.h"
 #include "engine/ConfigRun.h"
+#include "engine/Conflicts.h"
 #include "engine/DeviceTable.h"
 #include "engine/VerificationRun.h"
 #include "net/Host.h"
@@ -36,6 +38,9 @@ int badInput(const std::string& message);
 // Writes to standard output. A write that fails (a full disk, a closed descriptor) is remembered
 // for finishOutput, and nothing more is written.
 void print(const std::string& text);
+
+// Whether a write to standard output has failed (nothing more is then written).
+bool outputFailed();
 
 // Before anything is opened: standard input, output or error that is closed gets /dev/null, so
 // that no socket or file takes its descriptor; a closed standard output counts as one that
@@ -69,14 +74,36 @@ int parseCommand(QCommandLineParser& parser, const CommandDescription& command,
                  const QStringList& args, QStringList& positional);
 
 AdapterInfo infoOf(const AdapterRecord& a);
+// The adapter's interface and IPv4 addresses with their prefixes, for the conflicts.
+AdapterAddresses addressesOf(const AdapterRecord& a);
 
 // The adapter named by --interface, or the first listed one; kBadInput with a message when the
 // name cannot name an interface, kNoAdapter with a message when there is none to use.
 int chooseAdapter(const QString& requested, AdapterRecord& out);
 
+// Every interface that is up with a hardware and an IPv4 address, however many there are (the
+// adapter list of the window shows the first five).
+std::vector<AdapterRecord> upAdapters();
+
 // Opens the session on the adapter. kNoAdapter with a message when its link is down or has no
 // carrier, or the socket cannot be opened.
 int openSession(Session& session, const AdapterRecord& adapter);
+
+// One session per adapter, side by side.
+struct AdapterSessions {
+    std::vector<std::unique_ptr<Session>> Sessions;
+    std::vector<AdapterRecord> Adapters;
+    std::vector<Session*> all() const;
+};
+
+// Opens a session on the adapter of `requested` (or the first listed one) or, with `everyUp`,
+// on every interface that is up with an IPv4 address; one of those that cannot be opened is
+// said and left out. kNoAdapter with the message when none could be opened.
+int openSessions(const QString& requested, bool everyUp, bool progress, AdapterSessions& out);
+
+// The session (index) whose last discovery found the MAC. kFailed when none did, kBadInput when
+// more than one did (the device is ambiguous), with the message said.
+int adapterOfMac(const AdapterSessions& sessions, const std::uint8_t mac[6], std::size_t& index);
 
 // After a run: says why sends failed, if any did since the last call; kNoAdapter when they found no
 // way out of the adapter (the network down or unreachable), kOk otherwise.
@@ -121,10 +148,20 @@ QList<QCommandLineOption> setOptions();
 std::string readSetRequest(const QCommandLineParser& p, SettingsRequest& r, bool& usage);
 
 // Settings that pass every check but are almost certainly a slip (an address another device
-// uses, a network or broadcast address, a broken mask, a gateway outside the subnet): the window
-// asks about each; a script gets them as errors unless it says --force.
+// uses, a network or broadcast address, a broken mask, a gateway outside the subnet, this
+// computer's own address on the adapter, a loopback, multicast, unspecified or broadcast
+// address): the window asks about each; a script gets them as errors unless it says --force.
 std::vector<std::string> slips(const DEVICE_INFO& device, const IP_SETTINGS& settings,
-                               const CDeviceTable& table);
+                               const CDeviceTable& table, const AdapterRecord& adapter);
+
+// The neighbour check of each fixed IPv4 address of `settings` that calls for one
+// (NeedsNeighbourCheck: new to its device, on the adapter's subnet, not the adapter's own), all
+// at once with one wait of at most a second: for each entry "ADDRESS is in use by another host
+// (MAC)." when a host whose MAC is not that of `devices[i]` answers for it, else "". When the
+// check cannot be made, says so and counts every address as free.
+std::vector<std::string> addressesInUse(const AdapterRecord& adapter,
+                                        const std::vector<DEVICE_INFO>& devices,
+                                        const std::vector<IP_SETTINGS>& settings);
 
 int exitFor(ConfigOutcome outcome);
 

@@ -2,16 +2,24 @@
 
 #include <QCommandLineParser>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/Diagnose.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
+#include "cli/Watch.h"
+#include "engine/DeviceWatch.h"
 #include "engine/DropReason.h"
 #include "net/Host.h"
 
@@ -24,8 +32,10 @@ const char* const kUsage =
     "\n"
     "Commands:\n"
     "  adapters [--json]                      the adapters the window lists\n"
-    "  discover [--interface IF] [--sweep A.B.C.0/24] [--json | --csv]\n"
-    "                                         find the devices\n"
+    "  discover [--interface IF] [--all-adapters] [--sweep A.B.C.0/24] [--json | --csv]\n"
+    "      [--watch [--interval SECONDS]]\n"
+    "                                         find the devices, or watch them come,\n"
+    "                                         change and leave\n"
     "  set MAC (--dhcp | --auto | --ip A --mask M [--gateway G])\n"
     "      [--dns A [--dns B] | --dns-auto]\n"
     "      [--ipv6 ADDR/PREFIX [--ipv6-gateway G] | --ipv6-dhcp]\n"
@@ -40,6 +50,12 @@ const char* const kUsage =
     "(nothing sent), 3 refused by the device, 4 no answer, 5 damaged acknowledgement,\n"
     "6 the socket or adapter could not be used.\n"
     "'netvane-cli COMMAND --help' shows the options of a command; see netvane-cli(1).\n";
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onStopSignal(int) {
+    g_stop = 1;
+}
 
 }  // namespace
 
@@ -76,17 +92,79 @@ int cmdAdapters(const QStringList& args) {
 const CommandDescription& discoverCommand() {
     static const CommandDescription command = [] {
         CommandDescription s{
-            "discover", "discover [--interface IF] [--sweep A.B.C.0/24] [--json | --csv]",
+            "discover",
+            "discover [--interface IF] [--all-adapters] [--sweep A.B.C.0/24] [--json | --csv]\n"
+            "                    [--watch [--interval SECONDS]]",
             "One discovery run, with the window's requests and timing: broadcasts, or "
             "with --sweep\nthe 255 hosts of a /24 network. Prints a table, one JSON "
-            "document or CSV.",
+            "document or CSV.\nWith --watch the discovery is repeated and each device that "
+            "appears, changes or\nleaves (not seen in 3 rounds in a row) is printed as it "
+            "happens, one line each\n(one JSON object per line with --json), until SIGINT or "
+            "SIGTERM.",
             commonOptions(true)};
         s.Options.append(
-            {{"json", "Print one JSON document."}, {"csv", "Print CSV with a header row."}});
+            {{"all-adapters",
+              "Discover on every interface that is up with an IPv4 address, all at once; each "
+              "device is tagged with its adapter."},
+             {"json", "Print one JSON document (with --watch: one JSON object per event)."},
+             {"csv", "Print CSV with a header row."},
+             {"watch", "Repeat the discovery and print what appears, changes and leaves."},
+             {"interval",
+              "With --watch: begin a discovery every SECONDS (default 5, 0.1 to 86400).",
+              "SECONDS"}});
         return s;
     }();
     return command;
 }
+
+namespace {
+
+constexpr int kWatchMissedRounds = 3;
+
+// Repeats the discovery every `interval` and prints each event, until SIGINT or SIGTERM (which
+// are let through only while waiting, so that a line is always printed whole).
+int watchDevices(const AdapterSessions& opened, std::uint32_t sweep,
+                 std::chrono::milliseconds interval, bool json) {
+    const auto& sessions = opened.Sessions;
+    const auto& adapters = opened.Adapters;
+    sigset_t stopSignals, waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGTERM);
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    const WaitSignals stopWith{&waitMask, &g_stop};
+
+    const std::vector<Session*> all = opened.all();
+    DeviceWatch watch(kWatchMissedRounds);
+    std::vector<SeenDevice> seen;
+    while (!g_stop && !outputFailed()) {
+        const auto begun = std::chrono::steady_clock::now();
+        if (!DiscoverTogether(all, sweep, stopWith))
+            break;
+        seen.clear();
+        for (std::size_t i = 0; i < sessions.size(); ++i) {
+            sendTrouble(*sessions[i], adapters[i]);
+            const CDeviceTable& table = sessions[i]->Table();
+            for (int k = 0; k < table.m_nDeviceCount; ++k)
+                seen.push_back({adapters[i].name, table.At(k)});
+        }
+        const std::string time = IsoTime(std::chrono::system_clock::now());
+        for (const WatchEvent& e : watch.round(seen))
+            print(json ? WatchEventJson(e, time) : WatchEventText(e, time));
+        if (!IdleTogether(all, begun + interval, stopWith))
+            break;
+    }
+    return kOk;
+}
+
+}  // namespace
 
 int cmdDiscover(const QStringList& args) {
     QCommandLineParser p;
@@ -97,31 +175,81 @@ int cmdDiscover(const QStringList& args) {
         return badInput("discover: unexpected argument '" + utf8(positional.front()) + "'");
     if (p.isSet("json") && p.isSet("csv"))
         return badInput("discover: --json and --csv exclude each other");
+    const bool watching = p.isSet("watch");
+    if (watching && p.isSet("csv"))
+        return badInput("discover: --watch prints lines or JSON, not CSV");
+    if (p.isSet("interval") && !watching)
+        return badInput("discover: --interval goes with --watch");
+    const bool everyAdapter = p.isSet("all-adapters");
+    if (everyAdapter && p.isSet("interface"))
+        return badInput("discover: --all-adapters and --interface exclude each other");
+    if (everyAdapter && p.isSet("sweep"))
+        return badInput(
+            "discover: --sweep asks the hosts of one adapter's network; it does not "
+            "go with --all-adapters");
+    std::chrono::milliseconds interval(5000);
+    if (p.isSet("interval")) {
+        bool ok = false;
+        const double seconds = p.value("interval").toDouble(&ok);
+        if (!ok || !std::isfinite(seconds) || seconds < 0.1 || seconds > 86400)
+            return badInput("discover: --interval takes 0.1 to 86400 seconds, not '" +
+                            utf8(p.value("interval")) + "'");
+        interval = std::chrono::milliseconds(std::llround(seconds * 1000));
+    }
     std::uint32_t sweep = 0;
     if (!readSweep(p, sweep))
         return kBadInput;
-    AdapterRecord adapter;
-    if (const int rc = chooseAdapter(p.value("interface"), adapter))
+    AdapterSessions opened;
+    if (const int rc =
+            openSessions(p.value("interface"), everyAdapter, progressWanted() && !watching, opened))
         return rc;
-    Session session(progressWanted());
-    if (const int rc = openSession(session, adapter))
-        return rc;
-    session.Discover(sweep);
-    if (const int rc = sendTrouble(session, adapter))
-        return rc;
-    const auto devices = devicesOf(session.Table());
+    const auto& sessions = opened.Sessions;
+    const auto& adapters = opened.Adapters;
+    if (watching)
+        return watchDevices(opened, sweep, interval, p.isSet("json"));
+
+    DiscoverTogether(opened.all(), sweep, WaitSignals{});
+    std::vector<DEVICE_INFO> devices;
+    std::vector<std::string> adapterOf;
+    std::vector<AdapterInfo> infos;
+    std::vector<DeviceConflicts> conflicts;  // each adapter's devices against that adapter
+    bool full = false;
+    int trouble = kOk;
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        if (const int rc = sendTrouble(*sessions[i], adapters[i]))
+            trouble = rc;
+        const std::vector<DEVICE_INFO> found = devicesOf(sessions[i]->Table());
+        const std::vector<DeviceConflicts> marks =
+            FindConflicts(found.data(), static_cast<int>(found.size()), addressesOf(adapters[i]));
+        for (const DEVICE_INFO& d : found) {
+            devices.push_back(d);
+            adapterOf.push_back(adapters[i].name);
+        }
+        conflicts.insert(conflicts.end(), marks.begin(), marks.end());
+        infos.push_back(infoOf(adapters[i]));
+        full = full || sessions[i]->Drops()[static_cast<std::size_t>(DropReason::TableFull)] > 0;
+    }
+    if (!everyAdapter && trouble != kOk)
+        return trouble;
+    if (!everyAdapter)
+        adapterOf.clear();
     if (p.isSet("json"))
-        print(DevicesJson(infoOf(adapter), devices));
+        print(everyAdapter ? DevicesJson(infos, devices, adapterOf, conflicts)
+                           : DevicesJson(infos.front(), devices, conflicts));
     else if (p.isSet("csv"))
-        print(DevicesCsv(devices));
+        print(DevicesCsv(devices, conflicts, adapterOf));
     else
-        print(DevicesTable(devices));
-    if (session.Drops()[static_cast<std::size_t>(DropReason::TableFull)] > 0)
-        error("the list is full: only the first " + std::to_string(devices.size()) +
-              " devices that answered are listed");
-    if (devices.empty())
-        error("no device answered on " + adapter.name + " ('netvane-cli diagnose --interface " +
-              adapter.name + "' tells why)");
+        print(DevicesTable(devices, conflicts, adapterOf));
+    if (full)
+        error("the list is full: only the first " + std::to_string(kMaxListedDevices) +
+              " devices that answered" + (everyAdapter ? " on an adapter" : "") + " are listed");
+    if (devices.empty()) {
+        std::string names;
+        for (const AdapterRecord& a : adapters)
+            names += (names.empty() ? "" : ", ") + a.name;
+        error("no device answered on " + names + " ('netvane-cli diagnose --interface " +
+              adapters.front().name + "' tells why)");
+    }
     return devices.empty() ? kFailed : kOk;
 }
 

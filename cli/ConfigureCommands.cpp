@@ -207,8 +207,9 @@ const CommandDescription& setCommand() {
              {"dry-run", "Print \"unchanged\" or what would change; send no configuration."},
              {"json", "Print the result as JSON."},
              {"force",
-              "Send settings that look like a slip (an address in use, a network "
-              "or broadcast address, a broken mask, a gateway outside the subnet)."}});
+              "Send settings that look like a slip (an address another device or host uses, a "
+              "network or broadcast address, a broken mask, a gateway outside the subnet, this "
+              "computer's own, a loopback, multicast or broadcast address)."}});
         return s;
     }();
     return command;
@@ -240,32 +241,40 @@ int cmdSet(const QStringList& args) {
     std::uint32_t restartWait = 0;
     if (!readRestartWait(p, restartWait))
         return kBadInput;
-    AdapterRecord adapter;
-    if (const int rc = chooseAdapter(p.value("interface"), adapter))
+    // Without --interface (and --sweep) the device is looked for on every adapter and
+    // configured through the one it answers on.
+    AdapterSessions opened;
+    if (const int rc =
+            openSessions(p.value("interface"), !p.isSet("interface") && !p.isSet("sweep"),
+                         progressWanted(), opened))
         return rc;
-
-    Session session(progressWanted());
-    if (const int rc = openSession(session, adapter))
-        return rc;
-    session.Discover(sweep);
-    if (const int rc = sendTrouble(session, adapter))
-        return rc;
-    const DEVICE_INFO* found = findMac(session.Table(), mac);
+    DiscoverTogether(opened.all(), sweep, WaitSignals{});
+    for (std::size_t i = 0; i < opened.Sessions.size(); ++i) {
+        if (const int rc = sendTrouble(*opened.Sessions[i], opened.Adapters[i]);
+            rc != kOk && opened.Sessions.size() == 1)
+            return rc;
+    }
     const std::string macText = MacText(mac);
     const bool json = p.isSet("json");
     const bool dry = p.isSet("dry-run");
-    const AdapterInfo where = infoOf(adapter);
-    if (found == nullptr) {
-        error("no device " + macText + " answered on " + adapter.name);
-        if (json)
-            print(ConfigureJson(where, dry, {unsentReport(mac, 0, nullptr, "not-found")}));
-        return kFailed;
+    std::size_t which = 0;
+    if (const int rc = adapterOfMac(opened, mac, which)) {
+        if (rc == kFailed && json)
+            print(ConfigureJson(infoOf(opened.Adapters.front()), dry,
+                                {unsentReport(mac, 0, nullptr, "not-found")}));
+        return rc;
     }
-    const DEVICE_INFO device = *found;
+    Session& session = *opened.Sessions[which];
+    const AdapterRecord& adapter = opened.Adapters[which];
+    const AdapterInfo where = infoOf(adapter);
+    const DEVICE_INFO device = *findMac(session.Table(), mac);
     if (device.Locked != 0) {
         error(macText + ": the device is locked; nothing sent");
-        if (json)
-            print(ConfigureJson(where, dry, {unsentReport(mac, 0, &device, "locked")}));
+        if (json) {
+            ConfigureReport locked = unsentReport(mac, 0, &device, "locked");
+            locked.Adapter = adapter.name;
+            print(ConfigureJson(where, dry, {locked}));
+        }
         return kRefused;
     }
     IP_SETTINGS settings;
@@ -279,7 +288,13 @@ int cmdSet(const QStringList& args) {
         report = unsentReport(mac, 0, &device, "unchanged");
     } else {
         if (!p.isSet("force")) {
-            const std::vector<std::string> warnings = slips(device, settings, session.Table());
+            std::vector<std::string> warnings = slips(device, settings, session.Table(), adapter);
+            // The network is asked only about settings that nothing else holds back.
+            if (warnings.empty()) {
+                const std::string inUse = addressesInUse(adapter, {device}, {settings}).front();
+                if (!inUse.empty())
+                    warnings.push_back(inUse);
+            }
             for (const std::string& w : warnings)
                 error(macText + ": " + w);
             if (!warnings.empty()) {
@@ -308,6 +323,7 @@ int cmdSet(const QStringList& args) {
             }
         }
     }
+    report.Adapter = adapter.name;
     if (json)
         print(ConfigureJson(where, dry, {report}));
     else
@@ -366,31 +382,54 @@ int cmdApply(const QStringList& args) {
             error(e);
         return kBadInput;
     }
-    AdapterRecord adapter;
-    if (const int rc = chooseAdapter(p.value("interface"), adapter))
+    // Without --interface (and --sweep) each device is looked for on every adapter and
+    // configured through the one it answers on.
+    AdapterSessions opened;
+    if (const int rc =
+            openSessions(p.value("interface"), !p.isSet("interface") && !p.isSet("sweep"),
+                         progressWanted(), opened))
         return rc;
-
-    Session session(progressWanted());
-    if (const int rc = openSession(session, adapter))
-        return rc;
-    session.Discover(sweep);
-    if (const int rc = sendTrouble(session, adapter))
-        return rc;
+    DiscoverTogether(opened.all(), sweep, WaitSignals{});
+    for (std::size_t i = 0; i < opened.Sessions.size(); ++i) {
+        if (const int rc = sendTrouble(*opened.Sessions[i], opened.Adapters[i]);
+            rc != kOk && opened.Sessions.size() == 1)
+            return rc;
+    }
 
     // Every row against its device before anything is sent.
     std::vector<ConfigureReport> reports(rows.size());
     std::vector<DEVICE_INFO> deviceOfRow(rows.size());
     std::vector<IP_SETTINGS> settingsOfRow(rows.size());
-    CBatchConfig batch;
+    std::vector<CBatchConfig> batches(opened.Sessions.size());
+    // Per adapter, the settings of each job and its device.
+    std::vector<std::vector<IP_SETTINGS>> wanted(opened.Sessions.size());
+    std::vector<std::vector<DEVICE_INFO>> targets(opened.Sessions.size());
     std::vector<int> jobOfRow(rows.size(), -1);
+    std::vector<std::size_t> adapterOfRow(rows.size(), 0);
     std::map<std::uint32_t, int> staticLines;  // fixed address -> first plan line giving it
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PlanRow& row = rows[i];
-        const DEVICE_INFO* device = findMac(session.Table(), row.Mac);
-        if (device == nullptr) {
+        std::vector<std::size_t> answered;
+        for (std::size_t a = 0; a < opened.Sessions.size(); ++a) {
+            if (findMac(opened.Sessions[a]->Table(), row.Mac) != nullptr)
+                answered.push_back(a);
+        }
+        if (answered.empty()) {
             reports[i] = unsentReport(row.Mac, row.Line, nullptr, "not-found");
             continue;
         }
+        if (answered.size() > 1) {
+            errors.push_back(utf8(path) + ":" + std::to_string(row.Line) + ": " + MacText(row.Mac) +
+                             " answered on " + opened.Adapters[answered[0]].name + " and " +
+                             opened.Adapters[answered[1]].name +
+                             ": the device is ambiguous (--interface chooses the adapter)");
+            continue;
+        }
+        adapterOfRow[i] = answered.front();
+        Session& session = *opened.Sessions[answered.front()];
+        CBatchConfig& batch = batches[answered.front()];
+        const AdapterRecord& adapter = opened.Adapters[answered.front()];
+        const DEVICE_INFO* device = findMac(session.Table(), row.Mac);
         if (device->Locked != 0) {
             reports[i] = unsentReport(row.Mac, row.Line, device, "locked");
             continue;
@@ -406,7 +445,7 @@ int cmdApply(const QStringList& args) {
         const bool unchanged = DeviceShowsSettings(*device, settings);
         if (!p.isSet("force")) {
             if (!unchanged) {
-                for (const std::string& w : slips(*device, settings, session.Table()))
+                for (const std::string& w : slips(*device, settings, session.Table(), adapter))
                     errors.push_back(where + w + " (--force sends it anyway)");
             }
             // Two rows that give one address to two devices.
@@ -425,7 +464,24 @@ int cmdApply(const QStringList& args) {
         }
         deviceOfRow[i] = *device;
         jobOfRow[i] = static_cast<int>(batch.Jobs().size());
+        wanted[answered.front()].push_back(settings);
+        targets[answered.front()].push_back(*device);
         batch.Add(*device, settings);
+    }
+    // The network is asked about the addresses of a plan that nothing else holds back, all at
+    // once.
+    for (std::size_t a = 0; a < opened.Sessions.size(); ++a) {
+        if (!errors.empty() || p.isSet("force") || wanted[a].empty())
+            break;
+        const std::vector<std::string> inUse =
+            addressesInUse(opened.Adapters[a], targets[a], wanted[a]);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (adapterOfRow[i] == a && jobOfRow[i] >= 0 &&
+                !inUse[static_cast<std::size_t>(jobOfRow[i])].empty())
+                errors.push_back(utf8(path) + ":" + std::to_string(rows[i].Line) + ": " +
+                                 inUse[static_cast<std::size_t>(jobOfRow[i])] +
+                                 " (--force sends it anyway)");
+        }
     }
     if (!errors.empty()) {
         for (const std::string& e : errors)
@@ -438,25 +494,44 @@ int cmdApply(const QStringList& args) {
             if (jobOfRow[i] >= 0)
                 reports[i] = dryReport(deviceOfRow[i], rows[i].Line, settingsOfRow[i]);
         }
-    } else if (!batch.Jobs().empty()) {
-        session.Configure(batch);
-        const VerificationSchedule verification = verifyBatch(session, batch, sweep, restartWait);
-        if (const int rc = sendTrouble(session, adapter))
-            return rc;
+    } else {
+        // Every adapter's batch is sent first, so that all devices restart together; then each
+        // adapter's devices are verified.
+        for (std::size_t a = 0; a < batches.size(); ++a) {
+            if (!batches[a].Jobs().empty())
+                opened.Sessions[a]->Configure(batches[a]);
+        }
+        std::vector<VerificationSchedule> verifications;
+        for (std::size_t a = 0; a < batches.size(); ++a) {
+            verifications.push_back(
+                batches[a].Jobs().empty()
+                    ? VerificationSchedule(DiscoveryPlanFor(sweep), restartWait)
+                    : verifyBatch(*opened.Sessions[a], batches[a], sweep, restartWait));
+            if (batches[a].Jobs().empty())
+                continue;
+            if (const int rc = sendTrouble(*opened.Sessions[a], opened.Adapters[a]))
+                return rc;
+        }
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (jobOfRow[i] < 0)
                 continue;
+            const CBatchConfig& batch = batches[adapterOfRow[i]];
+            const VerificationSchedule& verification = verifications[adapterOfRow[i]];
             const BatchJob& job = batch.Jobs()[static_cast<std::size_t>(jobOfRow[i])];
             reports[i] = sentReport(deviceOfRow[i], rows[i].Line, settingsOfRow[i],
                                     job.Schedule.Result(), verification.find(job.Device.Mac));
         }
     }
 
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (reports[i].Outcome != "not-found")
+            reports[i].Adapter = opened.Adapters[adapterOfRow[i]].name;
+    }
     bool allOk = true;
     for (const ConfigureReport& r : reports)
         allOk = allOk && (r.Outcome == "changed" || r.Outcome == "unchanged");
     if (p.isSet("json")) {
-        print(ConfigureJson(infoOf(adapter), dry, reports));
+        print(ConfigureJson(infoOf(opened.Adapters.front()), dry, reports));
     } else {
         for (const ConfigureReport& r : reports) {
             std::string text = r.Result;

@@ -57,6 +57,8 @@ std::string table(std::vector<std::vector<std::string>> rows) {
             if (i + 1 < row.size())
                 line += std::string(widths[i] - DisplayWidth(row[i]) + 2, ' ');
         }
+        // A last cell that is empty leaves no blanks at the end of its line.
+        line.erase(line.find_last_not_of(' ') + 1);
         out += line + "\n";
     }
     return out;
@@ -73,6 +75,18 @@ std::string csvField(std::string s) {
     for (char c : s)
         out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + "\"";
+}
+
+std::vector<std::string> conflictNames(const std::vector<DeviceConflicts>& conflicts,
+                                       std::size_t i) {
+    return i < conflicts.size() ? ConflictNames(conflicts[i]) : std::vector<std::string>();
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string out;
+    for (const std::string& p : parts)
+        out += (out.empty() ? "" : separator) + p;
+    return out;
 }
 
 QJsonValue nameJson(const DEVICE_INFO& d) {
@@ -109,8 +123,12 @@ QJsonObject settingsJson(const DEVICE_INFO& d) {
     return o;
 }
 
-QJsonObject deviceJson(const DEVICE_INFO& d) {
+QJsonObject deviceJson(const DEVICE_INFO& d, const std::vector<std::string>& conflicts) {
     QJsonObject o = settingsJson(d);
+    QJsonArray names;
+    for (const std::string& c : conflicts)
+        names.append(q(c));
+    o["conflicts"] = names;
     o["mac"] = q(MacText(d.Mac));
     o["kind"] = KindText(d);
     o["name"] = nameJson(d);
@@ -175,32 +193,71 @@ const char* KindText(const DEVICE_INFO& device) {
     }
 }
 
-std::string DevicesTable(const std::vector<DEVICE_INFO>& devices) {
+std::string DevicesTable(const std::vector<DEVICE_INFO>& devices,
+                         const std::vector<DeviceConflicts>& conflicts,
+                         const std::vector<std::string>& adapterOf) {
+    bool anyConflict = false;
+    for (const DeviceConflicts& c : conflicts)
+        anyConflict = anyConflict || c.Any();
     std::vector<std::vector<std::string>> rows = {
         {"Device Name", "Model Name", "MAC Address", "IP Address", "Kind"}};
-    for (const DEVICE_INFO& d : devices)
+    if (!adapterOf.empty())
+        rows.front().push_back("Adapter");
+    if (anyConflict)
+        rows.front().push_back("Conflicts");
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const DEVICE_INFO& d = devices[i];
         rows.push_back(
             {NameCellText(d), ModelCellText(d), MacCellText(d), IpCellText(d), KindText(d)});
+        if (!adapterOf.empty())
+            rows.back().push_back(adapterOf.at(i));
+        if (anyConflict)
+            rows.back().push_back(joined(conflictNames(conflicts, i), ", "));
+    }
     return table(rows);
 }
 
-std::string DevicesJson(const AdapterInfo& adapter, const std::vector<DEVICE_INFO>& devices) {
+std::string DevicesJson(const AdapterInfo& adapter, const std::vector<DEVICE_INFO>& devices,
+                        const std::vector<DeviceConflicts>& conflicts) {
     QJsonArray list;
-    for (const DEVICE_INFO& d : devices)
-        list.append(deviceJson(d));
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        list.append(deviceJson(devices[i], conflictNames(conflicts, i)));
     QJsonObject doc;
     doc["adapter"] = adapterJson(adapter);
     doc["devices"] = list;
     return text(doc);
 }
 
-std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices) {
+std::string DevicesJson(const std::vector<AdapterInfo>& adapters,
+                        const std::vector<DEVICE_INFO>& devices,
+                        const std::vector<std::string>& adapterOf,
+                        const std::vector<DeviceConflicts>& conflicts) {
+    QJsonArray list;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        QJsonObject o = deviceJson(devices[i], conflictNames(conflicts, i));
+        o["adapter"] = q(adapterOf.at(i));
+        list.append(o);
+    }
+    QJsonArray adapterList;
+    for (const AdapterInfo& a : adapters)
+        adapterList.append(adapterJson(a));
+    QJsonObject doc;
+    doc["adapters"] = adapterList;
+    doc["devices"] = list;
+    return text(doc);
+}
+
+std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices,
+                       const std::vector<DeviceConflicts>& conflicts,
+                       const std::vector<std::string>& adapterOf) {
     std::string out =
         "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,"
-        "ipv6_gateway\n";
-    for (const DEVICE_INFO& d : devices) {
+        "ipv6_gateway" +
+        std::string(adapterOf.empty() ? "" : ",adapter") + ",conflicts\n";
+    for (std::size_t index = 0; index < devices.size(); ++index) {
+        const DEVICE_INFO& d = devices[index];
         const bool extended = d.Kind != KIND_B4;
-        const std::vector<std::string> fields = {
+        std::vector<std::string> fields = {
             MacText(d.Mac),
             KindText(d),
             hasName(d) ? NameCellText(d) : "",
@@ -216,9 +273,14 @@ std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices) {
             hasIpv6(d) ? std::to_string(d.Ipv6PrefixLength) : "",
             hasIpv6(d) ? ipv6Text(d.Ipv6Gateway) : "",
         };
+        if (!adapterOf.empty())
+            fields.push_back(adapterOf.at(index));
+        fields.push_back(joined(conflictNames(conflicts, index), ";"));
         std::string line;
         for (std::size_t i = 0; i < fields.size(); ++i)
             line += (i ? "," : "") + csvField(fields[i]);
+        // A last cell that is empty leaves no blanks at the end of its line.
+        line.erase(line.find_last_not_of(' ') + 1);
         out += line + "\n";
     }
     return out;
@@ -263,6 +325,8 @@ std::string ConfigureJson(const AdapterInfo& adapter, bool dryRun,
             o["acknowledged"] = *r.Acknowledged;
         if (r.Code)
             o["code"] = *r.Code;
+        if (!r.Adapter.empty())
+            o["adapter"] = q(r.Adapter);
         list.append(o);
     }
     QJsonObject doc;
@@ -287,6 +351,12 @@ std::string AdaptersJson(const std::vector<AdapterInfo>& adapters) {
     QJsonObject doc;
     doc["adapters"] = list;
     return text(doc);
+}
+
+QJsonObject DeviceJsonObject(const DEVICE_INFO& device) {
+    QJsonObject o = deviceJson(device, {});
+    o.remove("conflicts");
+    return o;
 }
 
 }  // namespace netvane::cli

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <QJsonObject>
+
+#include "engine/Conflicts.h"
 #include "protocol/DeviceInfo.h"
 
 namespace netvane::cli {
@@ -18,12 +21,34 @@ struct AdapterInfo {
 
 const char* KindText(const DEVICE_INFO& device);  // "B4", "B6" or "A"
 
-// The window's four columns plus the kind, aligned, with a header line.
-std::string DevicesTable(const std::vector<DEVICE_INFO>& devices);
-// {"adapter": {...}, "devices": [...]}, indented, ending with a newline.
-std::string DevicesJson(const AdapterInfo& adapter, const std::vector<DEVICE_INFO>& devices);
-// mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway
-std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices);
+// `conflicts` holds the marks of each device (engine/Conflicts.h), in the devices' order; a
+// device without an entry has none.
+
+// `adapterOf`, when given, holds the interface each device answered on, one per device.
+
+// The window's four columns plus the kind, aligned, with a header line. With `adapterOf` an
+// "Adapter" column after them. When a device has a conflict, a last column "Conflicts" names
+// them as the JSON does ("shared-address, ...").
+std::string DevicesTable(const std::vector<DEVICE_INFO>& devices,
+                         const std::vector<DeviceConflicts>& conflicts = {},
+                         const std::vector<std::string>& adapterOf = {});
+// {"adapter": {...}, "devices": [...]}, indented, ending with a newline. Each device has
+// "conflicts": ["shared-address", "host-address", "outside-subnet"] (those it has; [] for none).
+std::string DevicesJson(const AdapterInfo& adapter, const std::vector<DEVICE_INFO>& devices,
+                        const std::vector<DeviceConflicts>& conflicts = {});
+// {"adapters": [...], "devices": [...]} where each device has also its "adapter" (interface
+// name).
+std::string DevicesJson(const std::vector<AdapterInfo>& adapters,
+                        const std::vector<DEVICE_INFO>& devices,
+                        const std::vector<std::string>& adapterOf,
+                        const std::vector<DeviceConflicts>& conflicts = {});
+// mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway,
+// with `adapterOf` adapter, then conflicts (the names joined by ';')
+std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices,
+                       const std::vector<DeviceConflicts>& conflicts = {},
+                       const std::vector<std::string>& adapterOf = {});
+// One device as the JSON documents show it, without its conflicts.
+QJsonObject DeviceJsonObject(const DEVICE_INFO& device);
 
 // The settings a configuration changes, as `discover --json` names them; what differs between the
 // two records: "ip 192.168.1.64 -> 10.0.0.21, gateway 0.0.0.0 -> 10.0.0.254" ("" when nothing).
@@ -41,9 +66,10 @@ struct ConfigureReport {
     std::optional<DEVICE_INFO> After;   // as it showed (or, dry, would show) after; none unknown
     std::optional<bool> Acknowledged;   // once something was sent
     std::optional<int> Code;            // the refusal's code
+    std::string Adapter;                // the interface it answered on ("" when not found)
 };
-// {"adapter", "changed", "dry_run", "devices": [...]}, indented, ending with a newline.
-// "changed" is true when any device changed (or would).
+// {"adapter", "changed", "dry_run", "devices": [...]} (each device with its "adapter"), indented,
+// ending with a newline. "changed" is true when any device changed (or would).
 std::string ConfigureJson(const AdapterInfo& adapter, bool dryRun,
                           const std::vector<ConfigureReport>& devices);
 

@@ -1,5 +1,8 @@
 #include "cli/Session.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -73,16 +76,108 @@ void Session::intake(const std::uint8_t* data, int length) {
 }
 
 void Session::Discover(std::uint32_t sweepBase) {
+    BeginDiscovery(sweepBase);
+    while (!AdvanceDiscovery())
+        waitUntil(m_discovery->deadline(), nullptr);
+}
+
+void Session::BeginDiscovery(std::uint32_t sweepBase) {
     m_table.Clear();
-    DiscoverySchedule schedule(DiscoveryPlanFor(sweepBase), TickMs());
+    m_discovery.emplace(DiscoveryPlanFor(sweepBase), TickMs());
+}
+
+bool Session::AdvanceDiscovery() {
+    if (!m_discovery)
+        return true;
     const std::function<bool()> found = [this] { return m_table.m_nDeviceCount != 0; };
-    for (;;) {
-        schedule.advance(TickMs(), *this, *this, found);
-        if (schedule.finished())
-            break;
-        waitUntil(schedule.deadline(), nullptr);
-    }
+    m_discovery->advance(TickMs(), *this, *this, found);
+    if (!m_discovery->finished())
+        return false;
+    m_discovery.reset();
     EndProgress();
+    return true;
+}
+
+std::chrono::steady_clock::time_point Session::DiscoveryDeadline() const {
+    using namespace std::chrono;
+    if (!m_discovery)
+        return steady_clock::now();
+    // As in waitUntil: the deadline found from the present tick, across the tick's wrap-around.
+    const auto now = steady_clock::now();
+    const auto elapsed = duration_cast<milliseconds>(now - m_origin).count();
+    const auto left =
+        static_cast<std::int32_t>(m_discovery->deadline() - static_cast<std::uint32_t>(elapsed));
+    return m_origin + milliseconds(elapsed + left);
+}
+
+void Session::TakeArrived() {
+    for (;;) {
+        std::uint8_t buffer[RECEIVE_BUFFER_SIZE];
+        const int length =
+            m_endpoint.ReceiveUntil(buffer, sizeof buffer, std::chrono::steady_clock::time_point{});
+        if (length == UdpEndpoint::kTimedOut)
+            return;
+        ++m_received;
+        intake(buffer, length);
+    }
+}
+
+namespace {
+
+// Waits in ppoll() on every session's socket until one is readable or `until`; takes in what
+// arrived. False when a signal ended the wait.
+bool waitTogether(const std::vector<Session*>& sessions,
+                  std::chrono::steady_clock::time_point until, const WaitSignals& stopWith) {
+    using namespace std::chrono;
+    std::vector<pollfd> fds;
+    for (Session* s : sessions)
+        fds.push_back({s->Descriptor(), POLLIN, 0});
+    if (stopWith.stopped())
+        return false;
+    const auto left = duration_cast<nanoseconds>(until - steady_clock::now()).count();
+    timespec timeout{};
+    if (left > 0) {
+        timeout.tv_sec = static_cast<time_t>(left / 1000000000);
+        timeout.tv_nsec = static_cast<long>(left % 1000000000);
+    }
+    const int ready = ::ppoll(fds.data(), fds.size(), &timeout, stopWith.Mask);
+    if (ready < 0 && errno == EINTR)
+        return !stopWith.stopped();
+    for (std::size_t i = 0; ready > 0 && i < fds.size(); ++i) {
+        if (fds[i].revents != 0)
+            sessions[i]->TakeArrived();
+    }
+    return !stopWith.stopped();
+}
+
+}  // namespace
+
+bool DiscoverTogether(const std::vector<Session*>& sessions, std::uint32_t sweepBase,
+                      const WaitSignals& stopWith) {
+    for (Session* s : sessions)
+        s->BeginDiscovery(sweepBase);
+    std::vector<Session*> running = sessions;
+    for (;;) {
+        running.erase(std::remove_if(running.begin(), running.end(),
+                                     [](Session* s) { return s->AdvanceDiscovery(); }),
+                      running.end());
+        if (running.empty())
+            return true;
+        auto next = running.front()->DiscoveryDeadline();
+        for (Session* s : running)
+            next = std::min(next, s->DiscoveryDeadline());
+        if (!waitTogether(sessions, next, stopWith))
+            return false;
+    }
+}
+
+bool IdleTogether(const std::vector<Session*>& sessions,
+                  std::chrono::steady_clock::time_point until, const WaitSignals& stopWith) {
+    while (std::chrono::steady_clock::now() < until) {
+        if (!waitTogether(sessions, until, stopWith))
+            return false;
+    }
+    return !stopWith.stopped();
 }
 
 void Session::OnSweepHost(DiscoveryPass pass, int host, int hosts) {

@@ -2,14 +2,20 @@
 // broadcast or by a /24 sweep), configuration of a batch of devices, and its verification.
 #pragma once
 
+#include <signal.h>
+
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/BatchConfig.h"
 #include "engine/DeviceTable.h"
+#include "engine/DiscoveryRun.h"
 #include "engine/DropReason.h"
 #include "engine/Run.h"
 #include "engine/VerificationRun.h"
@@ -35,6 +41,16 @@ public:
     // One discovery run. `sweepBase` 0: broadcasts; otherwise the /24 network (host order, last
     // octet 0) whose 255 hosts are swept.
     void Discover(std::uint32_t sweepBase);
+
+    // The same run in steps, for several sessions waiting together (DiscoverTogether):
+    // begins it (the table emptied), does what is due and says whether the run is over, and
+    // the moment its next step is due.
+    void BeginDiscovery(std::uint32_t sweepBase);
+    bool AdvanceDiscovery();
+    std::chrono::steady_clock::time_point DiscoveryDeadline() const;
+    // The socket's descriptor, and the intake of every datagram that has already arrived on it.
+    int Descriptor() const { return m_endpoint.Descriptor(); }
+    void TakeArrived();
 
     // Configures every job of the batch; acknowledgements end their jobs.
     void Configure(CBatchConfig& batch);
@@ -69,6 +85,7 @@ private:
     void EndProgress();
 
     UdpEndpoint m_endpoint;
+    std::optional<DiscoverySchedule> m_discovery;
     CDeviceTable m_table;
     std::chrono::steady_clock::time_point m_origin;
     bool m_progress;
@@ -80,5 +97,23 @@ private:
     int m_lastSendError = 0;
     std::array<int, kDropReasonCount> m_drops{};
 };
+
+// What ends the waits of DiscoverTogether and IdleTogether: the stopWith blocked outside them
+// (`Mask` is the mask to wait with, with those stopWith let through) and the flag their handler
+// raises. Without a mask the waits cannot be interrupted.
+struct WaitSignals {
+    const sigset_t* Mask = nullptr;
+    const volatile std::sig_atomic_t* Stop = nullptr;
+    bool stopped() const { return Stop != nullptr && *Stop != 0; }
+};
+
+// One discovery run on each session at once, in one ppoll() loop over their sockets. False when
+// a signal ended it early.
+bool DiscoverTogether(const std::vector<Session*>& sessions, std::uint32_t sweepBase,
+                      const WaitSignals& stopWith);
+
+// Waits until `until`, taking in what arrives meanwhile. False when a signal ended the wait.
+bool IdleTogether(const std::vector<Session*>& sessions,
+                  std::chrono::steady_clock::time_point until, const WaitSignals& stopWith);
 
 }  // namespace netvane::cli

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "engine/Ipv6Text.h"
 #include "engine/StatusText.h"
@@ -164,13 +165,43 @@ void SortDevices(DEVICE_INFO* devices, int count, int column, bool ascending) {
               [compare](const DEVICE_INFO& a, const DEVICE_INFO& b) { return compare(a, b) < 0; });
 }
 
+namespace {
+
+std::string statusNameOf(const DEVICE_INFO& device) {
+    return DeviceStatusName(NameCellText(device), MacCellText(device));
+}
+
+// The status name with the MAC added when `sameNames` records (itself included) bear it.
+std::string withMacWhenShared(const DEVICE_INFO& device, const std::string& name, int sameNames) {
+    const std::string mac = MacCellText(device);
+    return sameNames > 1 && name != mac ? name + " (" + mac + ")" : name;
+}
+
+}  // namespace
+
+std::string ListedStatusName(const CDeviceTable& table, int index) {
+    if (index < 0 || index >= table.m_nDeviceCount)
+        return std::string();
+    const std::string name = statusNameOf(table.At(index));
+    int same = 0;
+    for (int i = 0; i < table.m_nDeviceCount; ++i)
+        same += statusNameOf(table.At(i)) == name ? 1 : 0;
+    return withMacWhenShared(table.At(index), name, same);
+}
+
 std::vector<ListedDevice> ListedDevices(const CDeviceTable& table) {
+    std::vector<std::string> names;
+    std::map<std::string, int> counts;
+    for (int i = 0; i < table.m_nDeviceCount; ++i) {
+        names.push_back(statusNameOf(table.At(i)));
+        ++counts[names.back()];
+    }
     std::vector<ListedDevice> listed;
-    listed.reserve(static_cast<std::size_t>(table.m_nDeviceCount));
+    listed.reserve(names.size());
     for (int i = 0; i < table.m_nDeviceCount; ++i) {
         const DEVICE_INFO& d = table.At(i);
         ListedDevice l;
-        l.Label = DeviceStatusName(NameCellText(d), MacCellText(d));
+        l.Label = withMacWhenShared(d, names[std::size_t(i)], counts[names[std::size_t(i)]]);
         std::memcpy(l.Mac, d.Mac, sizeof l.Mac);
         std::memcpy(l.IpAddress, d.IpAddress, sizeof l.IpAddress);
         listed.push_back(std::move(l));

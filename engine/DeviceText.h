@@ -34,8 +34,11 @@ int CompareMacDescending(const DEVICE_INFO& a, const DEVICE_INFO& b);
 int CompareIpAscending(const DEVICE_INFO& a, const DEVICE_INFO& b);
 int CompareIpDescending(const DEVICE_INFO& a, const DEVICE_INFO& b);
 
+// How status texts and questions name record `index` of the table: its status name, followed by
+// " (MAC)" when another listed record has the same status name.
+std::string ListedStatusName(const CDeviceTable& table, int index);
 // Every record of the table as the settings checks compare against it, named as the status line
-// names it (the name cell, or the MAC cell when the list shows no name).
+// names it (ListedStatusName).
 std::vector<ListedDevice> ListedDevices(const CDeviceTable& table);
 
 // Sorts the first `count` records in place by column 0..3 in the given direction.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "engine/Text.h"
 
@@ -27,7 +28,8 @@ bool readsStaticIpv6(const DEVICE_INFO& target, const IP_SETTINGS& settings) {
 
 std::vector<std::string> SettingsSlips(const DEVICE_INFO& target, const IP_SETTINGS& settings,
                                        const std::string& ipv6PrefixText,
-                                       const std::vector<ListedDevice>& listed) {
+                                       const std::vector<ListedDevice>& listed,
+                                       const AdapterAddresses& adapter) {
     std::vector<std::string> warnings;
     if (settings.Ipv4Mode == IPV4_STATIC) {
         const std::uint32_t address = PackIpv4(settings.IpAddress);
@@ -72,13 +74,20 @@ std::vector<std::string> SettingsSlips(const DEVICE_INFO& target, const IP_SETTI
         else if (!std::isdigit(static_cast<unsigned char>(ipv6PrefixText[i])))
             warnings.push_back("The IPv6 prefix length is not a number; it would be sent as 0.");
     }
+
+    if (settings.Ipv4Mode == IPV4_STATIC) {
+        for (std::string& slip : UnusableAddressSlips(PackIpv4(settings.IpAddress), adapter))
+            warnings.push_back(std::move(slip));
+    }
     return warnings;
 }
 
 std::vector<std::string> SettingsWarnings(const DEVICE_INFO& target, const IP_SETTINGS& settings,
                                           const std::string& ipv6PrefixText,
-                                          const std::vector<ListedDevice>& listed) {
-    std::vector<std::string> questions = SettingsSlips(target, settings, ipv6PrefixText, listed);
+                                          const std::vector<ListedDevice>& listed,
+                                          const AdapterAddresses& adapter) {
+    std::vector<std::string> questions =
+        SettingsSlips(target, settings, ipv6PrefixText, listed, adapter);
     for (std::string& q : questions)
         q += ANYWAY;
     return questions;

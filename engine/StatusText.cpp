@@ -26,6 +26,10 @@ std::string DiscoveringText() {
     return std::string("Discovering") + kEllipsis;
 }
 
+std::string FilterCountText(int shown, int listed) {
+    return "Showing " + std::to_string(shown) + " of " + std::to_string(listed) + " devices.";
+}
+
 std::string SweepingText(std::uint32_t host, int n, int of) {
     return "Sweeping " + DottedQuad(host) + " (" + std::to_string(n) + " of " + std::to_string(of) +
            ")" + kEllipsis;
@@ -59,7 +63,7 @@ std::string ConfigOutcomeText(const std::string& name, const ConfigResult& resul
 }
 
 std::string DeviceStatusName(const std::string& nameCell, const std::string& macCell) {
-    return nameCell == "N/A" ? macCell : nameCell;
+    return nameCell.empty() || nameCell == "N/A" ? macCell : nameCell;
 }
 
 }  // namespace netvane

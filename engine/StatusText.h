@@ -16,6 +16,8 @@ std::string DiscoveryDoneText(int deviceCount, int refusedForCapacity, const std
 
 // While a run goes on.
 std::string DiscoveringText();
+// While a filter narrows the list: "Showing N of M devices."
+std::string FilterCountText(int shown, int listed);
 // `host` (host order) is the address being asked, `n` its place among `of`.
 std::string SweepingText(std::uint32_t host, int n, int of);
 std::string SendingSettingsText(const std::string& name);
@@ -26,7 +28,7 @@ std::string ConfigOutcomeText(const std::string& name, const ConfigResult& resul
                               int attemptsSent);
 
 // The name a status text gives a device: its list name, or its MAC address text when the list
-// shows no name ("N/A").
+// shows no name ("N/A" or an empty name).
 std::string DeviceStatusName(const std::string& nameCell, const std::string& macCell);
 
 }  // namespace netvane

@@ -1,11 +1,13 @@
 #include "ui/DeviceListView.h"
 
+#include <QAbstractProxyModel>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -47,9 +49,32 @@ public:
         QStyleOptionViewItem plain(option);
         plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
         QStyledItemDelegate::paint(painter, plain, index);
+        if (index.data(DeviceTableModel::ShownRole).toBool() &&
+            index.data(DeviceTableModel::RowPaintRole).toInt() !=
+                static_cast<int>(RowPaint::Highlight))
+            paintShownFrame(painter, option, index);
     }
 
 protected:
+    // A frame round the whole row in the row's text colour (readable on its background), two
+    // pixels wide: the shown record, when its row keeps its own colour.
+    void paintShownFrame(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QColor colour = opt.palette.color(QPalette::Active, QPalette::Text);
+        const QRect r = option.rect;
+        const int w = 2;
+        painter->save();
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), w), colour);
+        painter->fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), colour);
+        if (index.column() == 0)
+            painter->fillRect(QRect(r.left(), r.top(), w, r.height()), colour);
+        if (index.column() == index.model()->columnCount() - 1)
+            painter->fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), colour);
+        painter->restore();
+    }
+
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         const QVariant paint = index.data(DeviceTableModel::RowPaintRole);
@@ -105,6 +130,11 @@ void DeviceListView::setModel(QAbstractItemModel* model) {
     m_connections.clear();
     QTreeView::setModel(model);
     m_devices = qobject_cast<DeviceTableModel*>(model);
+    m_proxy = m_devices ? nullptr : qobject_cast<QAbstractProxyModel*>(model);
+    if (m_proxy)
+        m_devices = qobject_cast<DeviceTableModel*>(m_proxy->sourceModel());
+    if (!m_devices)
+        m_proxy = nullptr;
     if (selectionModel()) {
         m_connections << connect(
             selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -123,6 +153,29 @@ void DeviceListView::setModel(QAbstractItemModel* model) {
     }
     resetColumnWidths();
     syncSortArrow();
+}
+
+int DeviceListView::recordRow(int viewRow) const {
+    if (!model() || viewRow < 0 || viewRow >= model()->rowCount())
+        return -1;
+    return m_proxy ? m_proxy->mapToSource(m_proxy->index(viewRow, 0)).row() : viewRow;
+}
+
+int DeviceListView::viewRow(int recordRow) const {
+    if (!m_proxy)
+        return model() && recordRow >= 0 && recordRow < model()->rowCount() ? recordRow : -1;
+    if (recordRow < 0 || recordRow >= m_devices->rowCount())
+        return -1;
+    const QModelIndex index = m_proxy->mapFromSource(m_devices->index(recordRow, 0));
+    return index.isValid() ? index.row() : -1;
+}
+
+void DeviceListView::setCurrentRecord(int recordRow) {
+    const int row = viewRow(recordRow);
+    if (row >= 0)
+        setCurrentIndex(model()->index(row, 0));
+    else if (selectionModel())
+        selectionModel()->clear();
 }
 
 void DeviceListView::resetColumnWidths() {
@@ -208,7 +261,7 @@ void DeviceListView::mousePressEvent(QMouseEvent* event) {
     QTreeView::mousePressEvent(event);
     m_pressing = false;
     if (left && hit.isValid())
-        emit rowClicked(hit.row());
+        emit rowClicked(recordRow(hit.row()));
 }
 
 void DeviceListView::onSelectionChanged(const QItemSelection& selected) {
@@ -216,7 +269,7 @@ void DeviceListView::onSelectionChanged(const QItemSelection& selected) {
         return;
     for (const QItemSelectionRange& range : selected) {
         for (int row = range.top(); row <= range.bottom(); ++row)
-            emit rowClicked(row);
+            emit rowClicked(recordRow(row));
     }
 }
 
@@ -242,7 +295,7 @@ void DeviceListView::contextMenuEvent(QContextMenuEvent* event) {
     if (event->reason() == QContextMenuEvent::Mouse) {
         const QModelIndex index = indexAt(event->pos());
         if (index.isValid())
-            emit rowMenuRequested(index.row(), event->globalPos());
+            emit rowMenuRequested(recordRow(index.row()), event->globalPos());
         return;
     }
     // The Menu key on platforms that turn it into this event, or an assistive tool's request.
@@ -253,12 +306,12 @@ void DeviceListView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void DeviceListView::requestMenuByKeyboard() {
-    const int row = m_devices ? m_devices->shownRow() : currentIndex().row();
+    const int row = m_devices ? viewRow(m_devices->shownRow()) : currentIndex().row();
     if (!model() || row < 0 || row >= model()->rowCount())
         return;
     const QModelIndex index = model()->index(row, 0);
     scrollTo(index);
-    emit rowMenuRequested(row, viewport()->mapToGlobal(visualRect(index).bottomLeft()));
+    emit rowMenuRequested(recordRow(row), viewport()->mapToGlobal(visualRect(index).bottomLeft()));
 }
 
 void DeviceListView::syncSortArrow() {

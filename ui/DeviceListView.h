@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QTreeView>
 
+class QAbstractProxyModel;
+
 namespace netvane::ui {
 
 class DeviceTableModel;
@@ -20,9 +22,16 @@ class DeviceListView : public QTreeView {
 public:
     explicit DeviceListView(QWidget* parent = nullptr);
 
-    // Any model may be set; a DeviceTableModel also gives the row the keyboard's menu acts on,
-    // the sort arrow and the column widths.
+    // Any model may be set; a DeviceTableModel, directly or behind a proxy model (a filter),
+    // also gives the row the keyboard's menu acts on, the sort arrow and the column widths.
     void setModel(QAbstractItemModel* model) override;
+
+    // The record (the DeviceTableModel's row) shown in view row `viewRow`, and back; -1 when
+    // there is none (a row the filter hides). Without a proxy both are the same row.
+    int recordRow(int viewRow) const;
+    int viewRow(int recordRow) const;
+    // Makes the row of `recordRow` the view's current one; none when the row is hidden.
+    void setCurrentRecord(int recordRow);
 
     // The model's column widths, scaled from their size at a six-pixel letter to this view's
     // font, and all alike further where a MAC address would not show whole. Done when the
@@ -34,7 +43,8 @@ public:
 
 signals:
     // A left click on a row, or the view's selection moved to a row (keyboard, right click).
-    // A click on the row already selected is reported as well.
+    // A click on the row already selected is reported as well. Rows here and below are
+    // records (recordRow), not view rows.
     void rowClicked(int row);
     // A click on a column's header; the view does not sort.
     void headerClicked(int column);
@@ -60,6 +70,7 @@ private:
     int cellTextMargin() const;
 
     DeviceTableModel* m_devices = nullptr;
+    QAbstractProxyModel* m_proxy = nullptr;  // between the view and m_devices, or none
     QList<QMetaObject::Connection> m_connections;
     bool m_pressing = false;
     bool m_menuKeyAnswered = false;

@@ -1,7 +1,9 @@
 #include "ui/DeviceTableModel.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QGuiApplication>
+#include <QStyle>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -75,21 +77,27 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
             return cellText(device, index.column());
         case Qt::BackgroundRole:
         case Qt::ForegroundRole: {
-            const RowPaint paint = RowPaintFor(device);
+            const RowPaint paint = rowPaint(device);
             if (paint == RowPaint::Default)
                 return QVariant();  // the view's own colours
             const RowColours colours =
                 rowColours(paint, QGuiApplication::palette(), QPalette::Active);
             return QBrush(role == Qt::BackgroundRole ? colours.background : colours.text);
         }
+        case Qt::DecorationRole:
+            if (index.column() == IpColumn && conflictsOf(index.row()).Any())
+                return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            return QVariant();
         case Qt::ToolTipRole: {
-            const QString state = rowStateText(device);
-            return state.isEmpty() ? QVariant() : QVariant(state);
+            const QString description = rowDescription(index.row());
+            return description.isEmpty() ? QVariant() : QVariant(description);
         }
         case Qt::AccessibleDescriptionRole:
-            return rowStateText(device);
+            return rowDescription(index.row());
         case RowPaintRole:
-            return static_cast<int>(RowPaintFor(device));
+            return static_cast<int>(rowPaint(device));
+        case ShownRole:
+            return (device.Status & STATUS_SELECTED) != 0;
         default:
             return QVariant();
     }
@@ -118,22 +126,27 @@ void DeviceTableModel::recordAppended(int index) {
         return;
     m_sortColumn = -1;
     if (index < m_rows) {
+        refreshConflicts(true);
         emit dataChanged(this->index(index, 0), this->index(index, ColumnCount - 1));
         return;
     }
     beginInsertRows(QModelIndex(), m_rows, index);
     m_rows = index + 1;
     endInsertRows();
+    // The new row's marks, and those of the rows whose address it shares.
+    refreshConflicts(true);
 }
 
 void DeviceTableModel::tableCleared() {
     beginResetModel();
     m_rows = std::clamp(m_table.m_nDeviceCount, 0, MAX_DEVICES);
     m_sortColumn = -1;
+    refreshConflicts(false);
     endResetModel();
 }
 
 void DeviceTableModel::recordsChanged() {
+    refreshConflicts(false);
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, ColumnCount - 1));
 }
@@ -152,6 +165,7 @@ bool DeviceTableModel::sortByColumn(int column) {
         before.emplace_back(m_table.m_Devices[row]);
 
     SortDevices(m_table.m_Devices, count, column, ascending != 0);
+    refreshConflicts(false);
     ascending = ascending ? 0 : 1;
     m_sortColumn = column;
     m_sortOrder = order;
@@ -190,6 +204,47 @@ int DeviceTableModel::lastSortColumn() const {
     return m_sortColumn;
 }
 
+void DeviceTableModel::setAdapter(const AdapterAddresses& adapter) {
+    m_adapter = adapter;
+    refreshConflicts(true);
+}
+
+DeviceConflicts DeviceTableModel::conflictsOf(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < m_conflicts.size()
+               ? m_conflicts[static_cast<std::size_t>(row)]
+               : DeviceConflicts{};
+}
+
+int DeviceTableModel::devicesSharingAnAddress() const {
+    return DevicesSharingAnAddress(m_conflicts);
+}
+
+void DeviceTableModel::refreshConflicts(bool announce) {
+    const int count = std::clamp(std::min(m_rows, m_table.m_nDeviceCount), 0, MAX_DEVICES);
+    std::vector<DeviceConflicts> marks = FindConflicts(m_table.m_Devices, count, m_adapter);
+    std::vector<int> changed;
+    for (int row = 0; announce && row < count; ++row) {
+        if (conflictsOf(row) != marks[static_cast<std::size_t>(row)])
+            changed.push_back(row);
+    }
+    m_conflicts = std::move(marks);
+    for (const int row : changed)
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1),
+                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+}
+
+QString DeviceTableModel::rowDescription(int row) const {
+    const DEVICE_INFO& device = m_table.m_Devices[row];
+    QStringList lines;
+    const QString state = rowStateText(device);
+    if (!state.isEmpty())
+        lines << state;
+    for (const std::string& text :
+         ConflictTexts(PackIpv4(device.IpAddress), conflictsOf(row), m_adapter))
+        lines << QString::fromStdString(text);
+    return lines.join(QLatin1Char('\n'));
+}
+
 int DeviceTableModel::shownRow() const {
     const int selected = m_table.m_nSelected;
     return selected >= 0 && selected < m_rows ? selected : -1;
@@ -206,6 +261,12 @@ QString DeviceTableModel::rowText(int row) const {
 
 int DeviceTableModel::nominalColumnWidth(int column) {
     return column >= 0 && column < ColumnCount ? kColumns[column].width : 0;
+}
+
+RowPaint DeviceTableModel::rowPaint(const DEVICE_INFO& device) {
+    if ((device.Status & STATUS_SELECTED) && (device.Status & STATUS_FAILED) && device.Locked == 0)
+        return RowPaint::Red;
+    return RowPaintFor(device);
 }
 
 QString DeviceTableModel::rowStateText(const DEVICE_INFO& device) {

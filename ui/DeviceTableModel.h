@@ -3,14 +3,19 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <vector>
 
+#include "engine/Conflicts.h"
 #include "engine/DeviceTable.h"
+#include "engine/DeviceText.h"
 
 namespace netvane::ui {
 
 // The table stays the engine's: the model copies no record and reads the table whenever a view
 // asks. Whoever changes the table tells the model right after (recordAppended, tableCleared,
-// recordsChanged); sortByColumn changes the table itself.
+// recordsChanged); sortByColumn changes the table itself. The rows' conflicts (engine/Conflicts.h)
+// are seen from the adapter the list came from: a warning icon in the IP cell, their texts in the
+// tooltip and the accessible description.
 class DeviceTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -19,6 +24,9 @@ public:
     // The row's colour rule (engine RowPaint, as an int), for a view that paints in its own
     // palette.
     static constexpr int RowPaintRole = Qt::UserRole + 1;
+    // True on the row of the record the settings panel shows; a view frames it when the row
+    // keeps its own colour (a failed configuration stays red while shown).
+    static constexpr int ShownRole = Qt::UserRole + 2;
 
     DeviceTableModel(CDeviceTable& table, QObject* parent = nullptr);
 
@@ -45,6 +53,14 @@ public:
     // clear came since).
     int lastSortColumn() const;
 
+    // The adapter the records come from (the dialog sets it as a discovery starts); the rows'
+    // conflicts are marked anew.
+    void setAdapter(const AdapterAddresses& adapter);
+    const AdapterAddresses& adapter() const { return m_adapter; }
+    // The conflicts of a row (none outside the rows), and how many rows share an address.
+    DeviceConflicts conflictsOf(int row) const;
+    int devicesSharingAnAddress() const;
+
     // The row of the record the settings panel shows (the table's selected record), -1 if none.
     int shownRow() const;
     // The four cells of a row joined by tabs, as the list copies a row; "" outside the rows.
@@ -56,13 +72,23 @@ public:
     // be changed from Netvane", "configured", "configuration failed", or "" for a plain row.
     // The highlight of the shown record is not a state of the device and says nothing.
     static QString rowStateText(const DEVICE_INFO& device);
+    // The row's colour rule: the engine's, except that a shown record whose configuration failed
+    // stays red, so that the failure is not hidden behind the highlight.
+    static RowPaint rowPaint(const DEVICE_INFO& device);
 
 signals:
     // The table was sorted by `column` in `order`; the rows have moved already.
     void sorted(int column, Qt::SortOrder order);
 
 private:
+    // The row's state and conflict texts, one a line; "" for none.
+    QString rowDescription(int row) const;
+    // Marks the rows anew; with `announce`, tells the views of the rows whose marks changed.
+    void refreshConflicts(bool announce);
+
     CDeviceTable& m_table;
+    AdapterAddresses m_adapter;
+    std::vector<DeviceConflicts> m_conflicts;  // one per row
     int m_rows = 0;  // the rows announced to views, so they follow the signals
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

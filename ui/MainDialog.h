@@ -5,25 +5,31 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/ConfigRun.h"
+#include "engine/Conflicts.h"
 #include "engine/DeviceTable.h"
 #include "engine/DiscoveryRun.h"
 #include "net/Host.h"
+#include "net/NeighbourCheck.h"
 #include "ui/RunController.h"
 
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace netvane::ui {
 
+class DeviceFilterModel;
 class DeviceListView;
 class DeviceTableModel;
+class NeighbourProbe;
 class SettingsPanelWidget;
 class StatusLine;
 
@@ -42,7 +48,11 @@ public:
 
     const CDeviceTable& table() const { return m_table; }
     const RunController& runs() const { return m_runs; }
-    bool busy() const { return m_runs.busy(); }
+    // A run goes on, or the network is being asked whether a new address is free.
+    bool busy() const { return m_runs.busy() || m_pendingSend.has_value(); }
+    // Where "Set IP" asks whether a fixed address is free; nullptr: the kernel's neighbour table
+    // (the default). The probe outlives the window.
+    void setNeighbourProbe(NeighbourProbe* probe);
 
 public slots:
     void enumerate();
@@ -60,15 +70,23 @@ private:
     void enableControls(bool enable);
     void showDevice(int index);
     void showAndSelectDevice(int index);
+    // Selects record `index` and its row without filling the panel from the record.
+    void selectKeepingPanel(int index);
     void setStatus(const std::string& text);
     std::string deviceStatusName(int index) const;
     void showDiscoveryStatus();
+    // The filter field changed: the rows, the shown record and the status line follow.
+    void filterChanged(const QString& text);
     // Starts a discovery over the address fields' choice, or over `sweepPlan`; during the closing
     // wait, ends that wait and runs after it.
     void discover(std::optional<DiscoveryPlan> sweepPlan);
     void startDiscovery(std::optional<DiscoveryPlan> sweepPlan);
     void dumpDeviceToken(std::uint32_t address, std::uint32_t mask);
     bool confirmUnusualSettings(const IP_SETTINGS& settings);
+    AdapterAddresses adapterAddresses() const;
+    bool askNetworkFirst(int index, const IP_SETTINGS& settings);
+    void onNeighbourAnswer(const NeighbourEntry& answer);
+    void sendSettings(int index, const IP_SETTINGS& settings);
     std::string chosenInterface() const;
     std::string chosenAddress() const;
     void adapterChosen(int index);
@@ -98,6 +116,8 @@ private:
     std::vector<AdapterRecord> m_adapters;
 
     DeviceTableModel* m_model = nullptr;
+    DeviceFilterModel* m_filterModel = nullptr;
+    QLineEdit* m_filter = nullptr;
     DeviceListView* m_list = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_protocolLabel = nullptr;
@@ -125,7 +145,17 @@ private:
     // The configuration under way: its device's status name.
     std::string m_configName;
     int m_configIndex = -1;
-    int m_adapterIndex = -1;  // the adapter the list came from
+    bool m_keepPanel = false;  // a row selected by selectKeepingPanel
+    int m_adapterIndex = -1;   // the adapter the list came from
+    // The settings waiting for the network's answer whether their address is free.
+    struct PendingSend {
+        int index;
+        std::array<std::uint8_t, 6> mac;
+        IP_SETTINGS settings;
+    };
+    std::optional<PendingSend> m_pendingSend;
+    std::unique_ptr<NeighbourProbe> m_systemProbe;
+    NeighbourProbe* m_probe = nullptr;
 };
 
 }  // namespace netvane::ui

@@ -15,6 +15,7 @@
 #include "engine/DeviceText.h"
 #include "engine/Text.h"
 #include "ui/AboutDialog.h"
+#include "ui/Prompt.h"
 
 namespace netvane::ui {
 
@@ -115,7 +116,9 @@ void MainDialog::copyRow(int row) {
 
 void MainDialog::openWebPage(int row) {
     const QString url = qs("http://" + DottedQuad(m_table.m_Devices[row].IpAddress) + "/");
-    QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+    if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)))
+        showMessage(this, QStringLiteral("No web browser could be started to open ") + url +
+                              QStringLiteral("."));
 }
 
 void MainDialog::showRowMenu(int row, const QPoint& globalPos) {

@@ -6,13 +6,16 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
 
+#include "ui/DeviceFilterModel.h"
 #include "ui/DeviceListView.h"
 #include "ui/DeviceTableModel.h"
 #include "ui/SettingsPanelWidget.h"
@@ -41,9 +44,18 @@ void MainDialog::buildLayout() {
     QWidget* const parent = this;
     auto* listLabel = new QLabel(QStringLiteral("Device list:"), parent);
     listLabel->setObjectName(QStringLiteral("deviceListLabel"));
+    m_filter = new QLineEdit(parent);
+    m_filter->setObjectName(QStringLiteral("filterEdit"));
+    m_filter->setPlaceholderText(QStringLiteral("Filter (Ctrl+F)"));
+    m_filter->setAccessibleName(QStringLiteral("Filter"));
+    m_filter->setToolTip(
+        QStringLiteral("Shows the devices whose name, model, MAC or IP address "
+                       "contains this text."));
     m_list = new DeviceListView(parent);
     m_model = new DeviceTableModel(m_table, this);
-    m_list->setModel(m_model);
+    m_filterModel = new DeviceFilterModel(this);
+    m_filterModel->setSourceModel(m_model);
+    m_list->setModel(m_filterModel);
     listLabel->setBuddy(m_list);
     m_list->setAccessibleName(QStringLiteral("Device list:"));
     m_progress = new QProgressBar(parent);
@@ -107,7 +119,11 @@ void MainDialog::buildLayout() {
     // The list grows with the window; what stands right of it follows the right edge, what
     // stands below it follows the bottom.
     auto* top = new QGridLayout;
-    top->addWidget(listLabel, 0, 0, Qt::AlignLeft);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(listLabel);
+    listRow->addStretch(1);
+    listRow->addWidget(m_filter, 1);
+    top->addLayout(listRow, 0, 0);
     top->addWidget(m_list, 1, 0);
     top->addLayout(buttonsTop, 1, 1);
     top->addWidget(m_progress, 2, 0);
@@ -158,7 +174,7 @@ void MainDialog::buildLayout() {
     connect(m_panel, &SettingsPanelWidget::stateChanged, this,
             [this] { m_setIp->setEnabled(m_panel->state().setIpEnabled); });
     connect(m_list, &DeviceListView::rowClicked, this, [this](int row) {
-        if (row >= 0 && row < m_table.m_nDeviceCount)
+        if (!m_keepPanel && row >= 0 && row < m_table.m_nDeviceCount)
             showDevice(row);
     });
     connect(m_list, &DeviceListView::headerClicked, this, [this](int column) {
@@ -166,7 +182,13 @@ void MainDialog::buildLayout() {
             return;
         // The record now in the first row becomes the shown one; the list keeps no selection
         // of its own after a sort, as a list built anew.
-        showDevice(0);
+        showDevice(m_list->recordRow(0));
+    });
+    connect(m_filter, &QLineEdit::textChanged, this, &MainDialog::filterChanged);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_filter->setFocus(Qt::ShortcutFocusReason);
+        m_filter->selectAll();
     });
     connect(m_list, &DeviceListView::rowMenuRequested, this, &MainDialog::showRowMenu);
     connect(m_list, &DeviceListView::copyRequested, this, [this] {

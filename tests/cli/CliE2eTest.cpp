@@ -1,7 +1,12 @@
 // netvane-cli against netvane-sim over a veth pair: the test's own private namespace is the
 // tool's side, the simulator runs in a peer namespace. What went out is counted with tcpdump.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
 
 #include <algorithm>
 #include <chrono>
@@ -141,12 +146,13 @@ TEST_F(Cli, DiscoverPrintsEveryKindInEachFormat) {
         Sorted(table.Out));
     const CliResult csv = RunCli("discover --csv" + If());
     EXPECT_EQ(
-        "02:00:00:00:00:01,B4,,NV-B4,10.42.0.21,255.255.255.0,10.42.0.254,no,no,,,,,\n"
+        "02:00:00:00:00:01,B4,,NV-B4,10.42.0.21,255.255.255.0,10.42.0.254,no,no,,,,,,\n"
         "02:00:00:00:00:02,B6,\"Dock, east\",NV-CAM6,10.42.0.22,255.255.255.0,0.0.0.0,no,no,"
-        "0.0.0.0,0.0.0.0,fe80::22,64,::\n"
+        "0.0.0.0,0.0.0.0,fe80::22,64,::,\n"
         "02:00:00:00:00:03,A,Pförtner,NV-A1,10.42.0.23,255.255.255.0,0.0.0.0,no,yes,0.0.0.0,"
-        "0.0.0.0,,,\n"
-        "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n",
+        "0.0.0.0,,,,\n"
+        "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway,"
+        "conflicts\n",
         Sorted(csv.Out));
     // JSON: one document; the devices are put in MAC order with jq-free means: compare each
     // device object as it stands in the document.
@@ -162,6 +168,8 @@ TEST_F(Cli, DiscoverPrintsEveryKindInEachFormat) {
         R"({
             "auto": false,
             "auto_offered": false,
+            "conflicts": [
+            ],
             "dhcp": false,
             "gateway": "10.42.0.254",
             "ip": "10.42.0.21",
@@ -175,6 +183,8 @@ TEST_F(Cli, DiscoverPrintsEveryKindInEachFormat) {
         R"({
             "auto": false,
             "auto_offered": false,
+            "conflicts": [
+            ],
             "dhcp": false,
             "dns": {
                 "auto": true,
@@ -206,6 +216,8 @@ TEST_F(Cli, DiscoverPrintsEveryKindInEachFormat) {
             "name": "Dock, east"
         })",
         R"({
+            "conflicts": [
+            ],
             "dhcp": false,
             "dns": {
                 "auto": false,
@@ -1046,6 +1058,464 @@ restart_delay_ms = 500
             EXPECT_EQ(c.out, r.Out);
         }
         EXPECT_EQ(c.configurations, capture.Count(kConfigFilter));
+    }
+    std::remove(path.c_str());
+}
+
+// Conflicts in every format of `discover`: two devices on one address, one on this computer's
+// address, one outside the adapter's subnet.
+TEST_F(Cli, DiscoverMarksConflicts) {
+    SimProcess sim(net, R"(
+[device]
+kind = b4
+mac = 02:00:00:00:00:61
+ip = 10.42.0.50
+[device]
+kind = b4
+mac = 02:00:00:00:00:62
+ip = 10.42.0.50
+[device]
+kind = b4
+mac = 02:00:00:00:00:63
+ip = 10.42.0.1
+[device]
+kind = b4
+mac = 02:00:00:00:00:64
+ip = 192.168.9.9
+[device]
+kind = b4
+mac = 02:00:00:00:00:65
+ip = 10.42.0.65
+)");
+    ASSERT_TRUE(sim.Started());
+    const CliResult table = RunCli("discover" + If());
+    EXPECT_EQ(0, table.Code) << table.Err;
+    // The header first, then the rows in MAC order.
+    const std::size_t header = table.Out.find('\n') + 1;
+    EXPECT_EQ(
+        "Device Name  Model Name  MAC Address        IP Address   Kind  Conflicts\n"
+        "N/A          NV-100      02-00-00-00-00-61  10.42.0.50   B4    shared-address\n"
+        "N/A          NV-100      02-00-00-00-00-62  10.42.0.50   B4    shared-address\n"
+        "N/A          NV-100      02-00-00-00-00-63  10.42.0.1    B4    host-address\n"
+        "N/A          NV-100      02-00-00-00-00-64  192.168.9.9  B4    outside-subnet\n"
+        "N/A          NV-100      02-00-00-00-00-65  10.42.0.65   B4\n",
+        table.Out.substr(0, header) + Sorted(table.Out.substr(header)));
+    const CliResult csv = RunCli("discover --csv" + If());
+    EXPECT_EQ(0, csv.Code) << csv.Err;
+    for (const char* row :
+         {"02:00:00:00:00:61,B4,,NV-100,10.42.0.50,", "02:00:00:00:00:63,B4,,NV-100,10.42.0.1,",
+          "02:00:00:00:00:64,B4,,NV-100,192.168.9.9,", "02:00:00:00:00:65,B4,,NV-100,10.42.0.65,"})
+        EXPECT_NE(std::string::npos, csv.Out.find(row)) << row;
+    EXPECT_NE(std::string::npos, csv.Out.find(",,,,,,shared-address\n")) << csv.Out;
+    EXPECT_NE(std::string::npos, csv.Out.find(",,,,,,host-address\n")) << csv.Out;
+    EXPECT_NE(std::string::npos, csv.Out.find(",,,,,,outside-subnet\n")) << csv.Out;
+    const CliResult json = RunCli("discover --json" + If());
+    EXPECT_EQ(0, json.Code) << json.Err;
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t p = json.Out.find(what); p != std::string::npos;
+             p = json.Out.find(what, p + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(2u, count("\"conflicts\": [\n                \"shared-address\"\n            ]"));
+    EXPECT_EQ(1u, count("\"conflicts\": [\n                \"host-address\"\n            ]"));
+    EXPECT_EQ(1u, count("\"conflicts\": [\n                \"outside-subnet\"\n            ]"));
+    EXPECT_EQ(1u, count("\"conflicts\": [\n            ]"));
+}
+
+// Before a fixed address on the adapter's subnet is sent, the network is asked whether a host
+// owns it: a second address on the devices' side answers ARP, so it is in use; without --force
+// nothing is sent. Addresses that no device should take are refused the same way. Each case that
+// sends has a device of its own: a configured device restarts and does not answer meanwhile.
+TEST_F(Cli, AnAddressInUseIsNotSentUnlessForced) {
+    std::string ini;
+    for (int i = 1; i <= 7; ++i)
+        ini += "[device]\nkind = b4\nmac = 02:00:00:00:00:7" + std::to_string(i) +
+               "\nip = 10.42.0.7" + std::to_string(i) + "\n";
+    SimProcess sim(net, ini);
+    ASSERT_TRUE(sim.Started());
+    net.PeerCommand("link set dev " + net.PeerInterface() + " address 02:42:00:00:00:02");
+    net.AddPeerAddress("10.42.0.60/24");  // a host that does not speak the protocol
+    net.AddPeerAddress("10.42.0.77/24");  // the address of a device, answered by the link
+
+    const std::string inUse = "10.42.0.60 is in use by another host (02:42:00:00:00:02).";
+    const std::string nothingSent =
+        "netvane-cli: nothing sent; --force sends these settings anyway\n";
+    // The datagram to the discard port of an owned address goes out once the address is
+    // resolved; that of a free one waits in the kernel and is dropped, but leaves the address's
+    // neighbour entry behind.
+    const char* toDiscard = "udp and dst port 9";
+    const auto neighbourKnown = [this](const std::string& address) {
+        FILE* p =
+            popen(("ip neigh show to " + address + " dev " + net.LocalInterface()).c_str(), "r");
+        char line[256] = {};
+        const bool known = p != nullptr && std::fgets(line, sizeof line, p) != nullptr;
+        if (p != nullptr)
+            pclose(p);
+        return known;
+    };
+    struct Case {
+        const char* name;
+        std::string args;
+        int code;
+        std::string err;
+        int configDatagrams;
+        int discardDatagrams;
+    } cases[] = {
+        {"in use", "set 02:00:00:00:00:71 --ip 10.42.0.60 --mask 255.255.255.0 --no-verify", 2,
+         "netvane-cli: 02:00:00:00:00:71: " + inUse + "\n" + nothingSent, 0, 1},
+        {"in use, forced",
+         "set 02:00:00:00:00:71 --ip 10.42.0.60 --mask 255.255.255.0 --no-verify --force", 0, "", 1,
+         0},
+        {"free", "set 02:00:00:00:00:72 --ip 10.42.0.61 --mask 255.255.255.0 --no-verify", 0, "", 1,
+         0},
+        {"a device keeps its address: not asked",
+         "set 02:00:00:00:00:77 --ip 10.42.0.77 --mask 255.255.255.0 --gateway 10.42.0.254 "
+         "--no-verify",
+         0, "", 1, 0},
+        {"outside the subnet: not asked",
+         "set 02:00:00:00:00:73 --ip 10.43.0.61 --mask 255.255.255.0 --no-verify", 0, "", 1, 0},
+        {"this computer's address",
+         "set 02:00:00:00:00:74 --ip 10.42.0.1 --mask 255.255.255.0 --no-verify", 2,
+         "netvane-cli: 02:00:00:00:00:74: 10.42.0.1 is this computer's own address on " +
+             net.LocalInterface() + ".\n" + nothingSent,
+         0, 0},
+        {"loopback", "set 02:00:00:00:00:74 --ip 127.0.0.5 --mask 255.0.0.0 --no-verify", 2,
+         "netvane-cli: 02:00:00:00:00:74: 127.0.0.5 is a loopback address: it never leaves the "
+         "device.\n" +
+             nothingSent,
+         0, 0},
+        {"multicast", "set 02:00:00:00:00:74 --ip 224.0.0.5 --mask 255.255.255.0 --no-verify", 2,
+         "netvane-cli: 02:00:00:00:00:74: 224.0.0.5 is a multicast address: it names a group, "
+         "not a device.\n" +
+             nothingSent,
+         0, 0},
+        {"multicast, forced",
+         "set 02:00:00:00:00:74 --ip 224.0.0.5 --mask 255.255.255.0 --no-verify --force", 0, "", 1,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture capture(net.LocalInterface());
+        const CliResult r = RunCli(c.args + If());
+        EXPECT_EQ(c.code, r.Code) << r.Err;
+        EXPECT_EQ(c.err, r.Err);
+        EXPECT_EQ(c.configDatagrams, capture.Count(kConfigFilter));
+        EXPECT_EQ(c.discardDatagrams, capture.Count(toDiscard));
+    }
+    EXPECT_TRUE(neighbourKnown("10.42.0.61"));  // the free address was asked about too
+
+    // A plan: the row whose address is in use is named, and nothing is sent to any device. Both
+    // addresses are asked about, at once.
+    net.AddPeerAddress("10.42.0.62/24");
+    const std::string path = "/tmp/nvcli-inuse-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
+                           "02:00:00:00:00:75,static,10.42.0.81,255.255.255.0,,,,,,\n"
+                           "02:00:00:00:00:76,static,10.42.0.62,255.255.255.0,,,,,,\n";
+    Capture capture(net.LocalInterface());
+    const CliResult r = RunCli("apply " + path + If());
+    EXPECT_EQ(2, r.Code);
+    EXPECT_EQ("netvane-cli: " + path +
+                  ":3: 10.42.0.62 is in use by another host (02:42:00:00:00:02). (--force sends "
+                  "it anyway)\n",
+              r.Err);
+    EXPECT_EQ(0, capture.Count(kConfigFilter));
+    EXPECT_EQ(1, capture.Count(toDiscard));
+    EXPECT_TRUE(neighbourKnown("10.42.0.81"));
+    std::remove(path.c_str());
+}
+
+namespace {
+
+// netvane-cli running in the background, its standard output and error going to files.
+class CliProcess {
+public:
+    explicit CliProcess(const std::string& args)
+        : m_out("/tmp/nvcli-bg-out-" + std::to_string(getpid())),
+          m_err("/tmp/nvcli-bg-err-" + std::to_string(getpid())) {
+        const std::string command = "exec " + std::string(NETVANE_CLI_PATH) + " " + args + " >" +
+                                    m_out + " 2>" + m_err + " </dev/null";
+        m_pid = fork();
+        if (m_pid == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~CliProcess() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::remove(m_out.c_str());
+        std::remove(m_err.c_str());
+    }
+    std::string Out() const { return slurp(m_out); }
+    std::string Err() const { return slurp(m_err); }
+
+    // Waits (generously: the machine may be loaded) until standard output holds `text`.
+    bool WaitFor(const std::string& text, int seconds = 60) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Out().find(text) != std::string::npos)
+                return true;
+            usleep(100 * 1000);
+        }
+        return false;
+    }
+
+    // Sends `signal` and returns the exit status (-1 when it did not end by itself in 30 s, or
+    // ended by a signal).
+    int Stop(int signal) {
+        kill(m_pid, signal);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            rusage usage{};
+            if (wait4(m_pid, &status, WNOHANG, &usage) == m_pid) {
+                m_pid = -1;
+                m_cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            usleep(20 * 1000);
+        }
+        return -1;
+    }
+
+    // The CPU time the program used, once it has ended.
+    double CpuSeconds() const { return m_cpuSeconds; }
+
+private:
+    pid_t m_pid = -1;
+    double m_cpuSeconds = -1;
+    std::string m_out, m_err;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// "2026-12-16T14:05:51Z"
+bool IsIsoTime(const std::string& t) {
+    if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
+        t[16] != ':' || t[19] != 'Z')
+        return false;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+const char* kWatched = R"(
+[device]
+kind = b6
+mac = 02:00:00:00:00:21
+ip = 10.42.0.21
+model = NV-CAM6
+name = Gate
+restart_delay_ms = 200
+[device]
+kind = b4
+mac = 02:00:00:00:00:22
+ip = 10.42.0.22
+model = NV-B4
+)";
+
+}  // namespace
+
+// A device that starts answering appears, a change of its settings shows its old and new fields,
+// and one that stops answering leaves after three rounds; SIGTERM ends the watch with exit 0.
+// Between its requests the watch waits without spinning.
+TEST_F(Cli, WatchSeesDevicesAppearChangeAndLeave) {
+    const std::string local = net.LocalInterface();
+    const auto started = std::chrono::steady_clock::now();
+    CliProcess watch("discover --watch --interval 1" + If());
+    auto sim = std::make_unique<SimProcess>(net, kWatched);
+    ASSERT_TRUE(sim->Started());
+    ASSERT_TRUE(
+        watch.WaitFor(" appeared " + local + " 02:00:00:00:00:21 10.42.0.21 NV-CAM6 Gate\n"))
+        << watch.Out() << watch.Err();
+    ASSERT_TRUE(watch.WaitFor(" appeared " + local + " 02:00:00:00:00:22 10.42.0.22 NV-B4\n"))
+        << watch.Out();
+
+    const CliResult set = RunCli(
+        "set 02:00:00:00:00:21 --ip 10.42.0.51 --mask 255.255.255.0 --gateway 10.42.0.254" + If());
+    ASSERT_EQ(0, set.Code) << set.Err;
+    ASSERT_TRUE(watch.WaitFor(" changed " + local +
+                              " 02:00:00:00:00:21 ip 10.42.0.21 -> 10.42.0.51, gateway 0.0.0.0 "
+                              "-> 10.42.0.254\n"))
+        << watch.Out();
+
+    sim.reset();
+    ASSERT_TRUE(watch.WaitFor(" left " + local + " 02:00:00:00:00:21 10.42.0.51 NV-CAM6 Gate\n"))
+        << watch.Out();
+    ASSERT_TRUE(watch.WaitFor(" left " + local + " 02:00:00:00:00:22 10.42.0.22 NV-B4\n"))
+        << watch.Out();
+
+    EXPECT_EQ(0, watch.Stop(SIGTERM));
+    const double wall = SecondsSince(started);
+    // A loop that polled without waiting would use about as much CPU as time passed.
+    EXPECT_LT(watch.CpuSeconds(), 0.25 * wall)
+        << watch.CpuSeconds() << " s of CPU in " << wall << " s";
+    std::printf("watch: %.3f s of CPU in %.1f s\n", watch.CpuSeconds(), wall);
+    const std::string out = watch.Out();
+    EXPECT_EQ('\n', out.back());
+    const auto lines = Lines(out);
+    EXPECT_EQ(5u, lines.size()) << out;  // each event once
+    for (const std::string& line : lines)
+        EXPECT_TRUE(IsIsoTime(line.substr(0, 20))) << line;
+    EXPECT_EQ("", watch.Err());
+}
+
+// With --json each event is one object on its own line; SIGINT ends the watch with exit 0, also
+// while it waits between rounds.
+TEST_F(Cli, WatchPrintsOneJsonObjectPerEvent) {
+    SimProcess sim(net, kWatched);
+    ASSERT_TRUE(sim.Started());
+    CliProcess watch("discover --watch --json --interval 30" + If());
+    ASSERT_TRUE(watch.WaitFor("02:00:00:00:00:22")) << watch.Out() << watch.Err();
+    ASSERT_TRUE(watch.WaitFor("02:00:00:00:00:21")) << watch.Out();
+    usleep(300 * 1000);  // the watch is now waiting for its next round, 30 s away
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, watch.Stop(SIGINT));
+    EXPECT_LT(SecondsSince(stopped), 10.0);
+    const auto lines = Lines(watch.Out());
+    ASSERT_EQ(2u, lines.size()) << watch.Out();
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(0u, line.find("{\"adapter\":\"" + net.LocalInterface() +
+                                "\",\"changes\":{},\"device\":{"));
+        EXPECT_NE(std::string::npos, line.find("},\"event\":\"appeared\",\"time\":\""));
+        EXPECT_TRUE(IsIsoTime(line.substr(line.size() - 22, 20)));
+        EXPECT_EQ("\"}", line.substr(line.size() - 2));
+        EXPECT_EQ("", SchemaErrors("watch-event.schema.json", line));
+    }
+    EXPECT_NE(std::string::npos, watch.Out().find("\"mac\":\"02:00:00:00:00:21\",\"mask\":"
+                                                  "\"255.255.255.0\",\"model\":\"NV-CAM6\","
+                                                  "\"name\":\"Gate\"}"));
+}
+
+TEST_F(Cli, WatchAndAllAdaptersRefuseWhatDoesNotGoWithThem) {
+    for (const char* args :
+         {"discover --watch --csv", "discover --interval 2", "discover --watch --interval 0",
+          "discover --watch --interval x", "discover --all-adapters --interface lo",
+          "discover --all-adapters --sweep 10.42.0.0/24"}) {
+        SCOPED_TRACE(args);
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(2, r.Code);
+        EXPECT_EQ("", r.Out);
+        EXPECT_EQ(0u, r.Err.find("netvane-cli: discover: ")) << r.Err;
+    }
+}
+
+// Two adapters, each facing its own simulator: --all-adapters lists the devices of both, each
+// with the adapter it answered on.
+TEST_F(Cli, AllAdaptersDiscoversOnEveryAdapter) {
+    PeerNetwork second{"10.43.0.1/24", "10.43.0.2/24"};
+    ASSERT_TRUE(second.Ok());
+    SimProcess simA(net, "[device]\nkind = b4\nmac = 02:00:00:00:00:31\nip = 10.42.0.31\n");
+    SimProcess simB(second, "[device]\nkind = b4\nmac = 02:00:00:00:00:32\nip = 10.43.0.32\n");
+    ASSERT_TRUE(simA.Started());
+    ASSERT_TRUE(simB.Started());
+    const std::string a = net.LocalInterface(), b = second.LocalInterface();
+
+    const CliResult csv = RunCli("discover --all-adapters --csv");
+    ASSERT_EQ(0, csv.Code) << csv.Err;
+    EXPECT_EQ("02:00:00:00:00:31,B4,,NV-100,10.42.0.31,255.255.255.0,0.0.0.0,no,no,,,,,," + a +
+                  ",\n" +
+                  "02:00:00:00:00:32,B4,,NV-100,10.43.0.32,255.255.255.0,0.0.0.0,no,no,,,,,," + b +
+                  ",\n" +
+                  "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,"
+                  "ipv6_gateway,adapter,conflicts\n",
+              Sorted(csv.Out));
+    const CliResult json = RunCli("discover --all-adapters --json");
+    ASSERT_EQ(0, json.Code) << json.Err;
+    EXPECT_NE(std::string::npos, json.Out.find("\"adapter\": \"" + a + "\",\n            \"auto\""))
+        << json.Out;
+    EXPECT_NE(std::string::npos,
+              json.Out.find("\"adapter\": \"" + b + "\",\n            \"auto\""));
+    EXPECT_NE(std::string::npos, json.Out.find("\"interface\": \"" + b + "\""));
+    EXPECT_EQ("", SchemaErrors("discover.schema.json", json.Out)) << json.Out;
+
+    const CliResult table = RunCli("discover --all-adapters");
+    ASSERT_EQ(0, table.Code);
+    EXPECT_EQ(0u, table.Out.find("Device Name")) << table.Out;
+    EXPECT_NE(std::string::npos, table.Out.find("Kind  Adapter\n"));
+    EXPECT_NE(std::string::npos, table.Out.find("B4    " + b + "\n"));
+
+    // The watch follows both adapters.
+    CliProcess watch("discover --watch --all-adapters --interval 1");
+    EXPECT_TRUE(watch.WaitFor(" appeared " + a + " 02:00:00:00:00:31")) << watch.Out();
+    EXPECT_TRUE(watch.WaitFor(" appeared " + b + " 02:00:00:00:00:32")) << watch.Out();
+    EXPECT_EQ(0, watch.Stop(SIGTERM));
+}
+
+// Without --interface, set and apply find each device on the adapter it answers on and configure
+// it through that one; a MAC that answers on two adapters is refused, nothing sent.
+TEST_F(Cli, SetAndApplyConfigureEachDeviceThroughItsAdapter) {
+    PeerNetwork second{"10.43.0.1/24", "10.43.0.2/24"};
+    ASSERT_TRUE(second.Ok());
+    const char* fast = "restart_delay_ms = 200\n";
+    SimProcess simA(net, std::string("[device]\nkind = b4\nmac = 02:00:00:00:00:41\nip = "
+                                     "10.42.0.41\n") +
+                             fast +
+                             "[device]\nkind = b4\nmac = 02:00:00:00:00:43\nip = 10.42.0.43\n");
+    SimProcess simB(second, std::string("[device]\nkind = b6\nmac = 02:00:00:00:00:42\nip = "
+                                        "10.43.0.42\n") +
+                                fast +
+                                "[device]\nkind = b4\nmac = 02:00:00:00:00:43\nip = 10.43.0.43\n");
+    ASSERT_TRUE(simA.Started());
+    ASSERT_TRUE(simB.Started());
+    const std::string a = net.LocalInterface(), b = second.LocalInterface();
+    const std::string path = "/tmp/nvcli-plan-" + std::to_string(getpid()) + ".csv";
+    const std::string header = "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n";
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string plan;  // written to `path` first when given
+        int code;
+        std::string out;
+        std::string err;  // a part of standard error
+        int sentOnA, sentOnB;
+    } cases[] = {
+        {"set through the second adapter",
+         "set 02:00:00:00:00:42 --ip 10.43.0.52 --mask 255.255.255.0", "", 0,
+         "02:00:00:00:00:42: ok\n", "", 0, 1},
+        {"set of an ambiguous device", "set 02:00:00:00:00:43 --dhcp", "", 2, "",
+         "netvane-cli: 02:00:00:00:00:43 answered on " + a + " and " + b +
+             ": the device is ambiguous; nothing sent (--interface chooses the adapter)\n",
+         0, 0},
+        {"set of one nobody has", "set 02:00:00:00:00:49 --dhcp", "", 1, "",
+         "netvane-cli: no device 02:00:00:00:00:49 answered on " + a + " and " + b + "\n", 0, 0},
+        {"--interface chooses", "set 02:00:00:00:00:43 --dhcp --interface " + a, "", 0,
+         "02:00:00:00:00:43: ok\n", "", 1, 0},
+        {"apply over both adapters", "apply " + path,
+         header + "02:00:00:00:00:41,static,10.42.0.61,255.255.255.0,,,,,,\n" +
+             "02:00:00:00:00:42,static,10.43.0.62,255.255.255.0,,,,,,\n",
+         0, "02:00:00:00:00:41  ok\n02:00:00:00:00:42  ok\n", "", 1, 1},
+        {"apply with an ambiguous device", "apply " + path,
+         header + "02:00:00:00:00:41,dhcp,,,,,,,,\n02:00:00:00:00:43,dhcp,,,,,,,,\n", 2, "",
+         path + ":3: 02:00:00:00:00:43 answered on " + a + " and " + b +
+             ": the device is ambiguous (--interface chooses the adapter)",
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.plan.empty())
+            std::ofstream(path) << c.plan;
+        Capture onA(a), onB(b);
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(c.code, r.Code) << r.Err;
+        EXPECT_EQ(c.out, r.Out);
+        EXPECT_NE(std::string::npos, r.Err.find(c.err)) << r.Err;
+        EXPECT_EQ(c.sentOnA, onA.Count(kConfigFilter));
+        EXPECT_EQ(c.sentOnB, onB.Count(kConfigFilter));
     }
     std::remove(path.c_str());
 }

@@ -77,12 +77,13 @@ TEST(Output, TableAlignsWideCharacters) {
 
 TEST(Output, CsvQuotesWhatNeedsIt) {
     EXPECT_EQ(
-        "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
-        "02:00:00:00:00:01,B4,,NV-B4,10.42.0.1,255.255.255.0,10.42.0.254,no,no,,,,,\n"
+        "mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway,"
+        "conflicts\n"
+        "02:00:00:00:00:01,B4,,NV-B4,10.42.0.1,255.255.255.0,10.42.0.254,no,no,,,,,,\n"
         "02:00:00:00:00:02,B6,\"Dock, east\",NV-CAM6,10.42.0.2,255.255.255.0,10.42.0.254,no,no,"
-        "0.0.0.0,0.0.0.0,fe80::22,64,::\n"
+        "0.0.0.0,0.0.0.0,fe80::22,64,::,\n"
         "02:00:00:00:00:03,A,Pförtner,NV-A1,10.42.0.3,255.255.255.0,10.42.0.254,yes,yes,0.0.0.0,"
-        "0.0.0.0,,,\n",
+        "0.0.0.0,,,,\n",
         DevicesCsv(threeKinds()));
 }
 
@@ -158,6 +159,38 @@ TEST(Output, CsvGuardsCellsASpreadsheetWouldRun) {
     }
 }
 
+// The same marks in every format: the table's last column (only when a device has one), the
+// CSV's conflicts column, the JSON's array.
+TEST(Output, ConflictsInEachFormat) {
+    std::vector<DEVICE_INFO> devices = threeKinds();
+    devices[1].IpAddress[3] = 1;  // shares 10.42.0.1 with the first
+    devices[2].IpAddress[2] = 7;  // 10.42.7.3, outside 10.42.0.0/24
+    const AdapterAddresses adapter = AdapterAddressesFrom("nv0", "10.42.0.1", {"10.42.0.1/24"});
+    const std::vector<DeviceConflicts> conflicts =
+        FindConflicts(devices.data(), static_cast<int>(devices.size()), adapter);
+    EXPECT_EQ(
+        "Device Name  Model Name  MAC Address        IP Address            Kind  Conflicts\n"
+        "N/A          NV-B4       02-00-00-00-00-01  10.42.0.1             B4    "
+        "shared-address, host-address\n"
+        "Dock, east   NV-CAM6     02-00-00-00-00-02  10.42.0.1 (fe80::22)  B6    "
+        "shared-address, host-address\n"
+        "Pförtner     NV-A1       02-00-00-00-00-03  10.42.7.3             A     outside-subnet\n",
+        DevicesTable(devices, conflicts));
+    const std::string csv = DevicesCsv(devices, conflicts);
+    EXPECT_NE(std::string::npos, csv.find(",64,::,shared-address;host-address\n")) << csv;
+    EXPECT_NE(std::string::npos, csv.find("0.0.0.0,,,,outside-subnet\n")) << csv;
+    const std::string json = DevicesJson(AdapterInfo{"nv0", "", "10.42.0.1"}, devices, conflicts);
+    EXPECT_NE(std::string::npos, json.find(R"("conflicts": [
+                "shared-address",
+                "host-address"
+            ],)"))
+        << json;
+    EXPECT_NE(std::string::npos, json.find(R"("conflicts": [
+                "outside-subnet"
+            ],)"))
+        << json;
+}
+
 TEST(Output, JsonDocument) {
     const std::string json =
         DevicesJson(AdapterInfo{"nv0", "02:42:00:00:00:01", "10.42.0.1"}, threeKinds());
@@ -171,6 +204,8 @@ TEST(Output, JsonDocument) {
         {
             "auto": false,
             "auto_offered": true,
+            "conflicts": [
+            ],
             "dhcp": false,
             "gateway": "10.42.0.254",
             "ip": "10.42.0.1",
@@ -184,6 +219,8 @@ TEST(Output, JsonDocument) {
         {
             "auto": false,
             "auto_offered": false,
+            "conflicts": [
+            ],
             "dhcp": false,
             "dns": {
                 "auto": true,
@@ -215,6 +252,8 @@ TEST(Output, JsonDocument) {
             "name": "Dock, east"
         },
         {
+            "conflicts": [
+            ],
             "dhcp": true,
             "dns": {
                 "auto": false,

@@ -118,7 +118,7 @@ const char* const kTabOrder[] = {
     "ipv4Dns2Edit",     "ipv6DhcpRadio",    "ipv6StaticRadio",    "ipv6AddressEdit",
     "prefixLengthEdit", "ipv6GatewayEdit",  "ipv6DnsAutoRadio",   "ipv6DnsManualRadio",
     "ipv6Dns1Edit",     "ipv6Dns2Edit",     "enumerateButton",    "sweepButton",
-    "setIpButton",      "exitButton",       "aboutButton",
+    "setIpButton",      "exitButton",       "aboutButton",        "filterEdit",
 };
 
 TEST(Keyboard, TabFollowsTheOrderTheControlsStandIn) {

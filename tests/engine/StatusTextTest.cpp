@@ -62,6 +62,8 @@ TEST(StatusText, ConfigurationOutcomes) {
 TEST(StatusText, DeviceNameFallsBackToTheMacAddress) {
     EXPECT_EQ("cam-1", DeviceStatusName("cam-1", "00-1A-2B-3C-4D-5E"));
     EXPECT_EQ("00-1A-2B-3C-4D-5E", DeviceStatusName("N/A", "00-1A-2B-3C-4D-5E"));
+    EXPECT_EQ("00-1A-2B-3C-4D-5E", DeviceStatusName("", "00-1A-2B-3C-4D-5E"));
+    EXPECT_EQ("Showing 3 of 10 devices.", FilterCountText(3, 10));
 }
 
 TEST(SweepSubnet, InputTable) {

@@ -500,8 +500,8 @@ TEST_F(DeviceListViewTest, AfterASortTheListHasNoSelectionAndTheFirstRowIsHighli
     EXPECT_EQ(table.m_Devices[0].Status, STATUS_FAILED | STATUS_SELECTED);  // moved with it
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(table.m_Devices[i].Status & STATUS_SELECTED, 0) << i;
-    EXPECT_EQ(MostCommon(CellPixels(0, 2)),
-              QApplication::palette().color(QPalette::Active, QPalette::Highlight));
+    // The shown record failed: its row stays red (framed), not in the highlight.
+    EXPECT_EQ(MostCommon(CellPixels(0, 2)), QColor(255, 0, 0));
     EXPECT_TRUE(view.selectionModel()->selectedRows().isEmpty());
     EXPECT_FALSE(view.currentIndex().isValid());
 

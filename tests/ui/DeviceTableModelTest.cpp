@@ -360,11 +360,11 @@ TEST_F(Sorting, TheSelectedRecordMovesWithItsStatus) {
     EXPECT_EQ(table.m_Devices[3].Status, STATUS_FOUND | STATUS_SELECTED);
     EXPECT_EQ(model.index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
               QColor(255, 0, 0));
-    // The window then shows the first row's record.
+    // The window then shows the first row's record; its failure stays red while shown.
     Show(0);
     EXPECT_EQ(model.shownRow(), 0);
-    EXPECT_EQ(model.index(0, 0).data(DeviceTableModel::RowPaintRole).toInt(),
-              int(RowPaint::Highlight));
+    EXPECT_EQ(model.index(0, 0).data(DeviceTableModel::RowPaintRole).toInt(), int(RowPaint::Red));
+    EXPECT_TRUE(model.index(0, 0).data(DeviceTableModel::ShownRole).toBool());
     EXPECT_EQ(model.index(3, 0).data(DeviceTableModel::RowPaintRole).toInt(),
               int(RowPaint::Default));
 }

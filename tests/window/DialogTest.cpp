@@ -112,6 +112,8 @@ const ControlCase kControls[] = {
     {"setIpButton", "QPushButton", "&Set IP", false, true},
     {"exitButton", "QPushButton", "E&xit", true, true},
     {"aboutButton", "QPushButton", "&About", true, true},
+    // Above the list, so the chain from the list reaches it last.
+    {"filterEdit", "QLineEdit", "", true, true},
     {"statusLine", "netvane::ui::StatusLine", "", true, true},
 };
 

@@ -392,6 +392,34 @@ const Deviation kDeviations[] = {
          }
          return n;
      }},
+    {"a filter field stands above the list",
+     "it narrows the rows by name, model, MAC or IP address; the old window had none",
+     [](Entries& e) {
+         const int list = Find(e, "tree", "Device list:");
+         if (list < 0)
+             return 0;
+         Entry filter;
+         filter.role = "text";
+         filter.name = "Filter";
+         e.insert(e.begin() + list, filter);
+         return 1;
+     }},
+    {"after a failed configuration the panel keeps the address typed (10.0.0.33 for dev23)",
+     "a retry is one click; the old window filled the panel from the record again",
+     [](Entries& e) {
+         bool failed = false;
+         for (const Entry& x : e)
+             failed = failed || (x.role == "status bar" &&
+                                 x.name.find(" did not answer ") != std::string::npos);
+         const int address = failed ? Find(e, "grouping", "IP address:") : -1;
+         if (address < 0 || e[address].value != "10.0.0.23")
+             return 0;
+         e[address].value = "10.0.0.33";
+         const int field = Find(e, "text", "IP address: field 4", std::size_t(address));
+         if (field >= 0)
+             e[field].value = "33";
+         return 1;
+     }},
     {"inside a disabled group box everything reads disabled",
      "Qt disables the children of a disabled widget; the old window greyed only the box: its "
      "frames, and the IPv4 fields with no adapter or during a configuration, stayed enabled, "

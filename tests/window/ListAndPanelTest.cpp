@@ -181,7 +181,8 @@ TEST_F(Sorting, FirstRowIsShownAndHighlightedAfterASort) {
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(0, Table().m_Devices[i].Status & STATUS_SELECTED) << i;
     EXPECT_EQ("192.168.1.100", AddressText("ipv4AddressEdit"));
-    EXPECT_EQ(RowPaint::Highlight, PaintOf(0));
+    // Shown and failed: the row stays red (with a frame), not in the highlight.
+    EXPECT_EQ(RowPaint::Red, PaintOf(0));
     EXPECT_TRUE(List()->selectionModel()->selectedRows().isEmpty());  // no selection of its own
 
     // Showing another record leaves the failed one red.

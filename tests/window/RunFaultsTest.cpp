@@ -126,11 +126,12 @@ TEST_F(RunFaults, FailedConfigurationShowsTheRecordAgain) {
     ASSERT_EQ(1, selected.size());
     EXPECT_EQ(1, selected[0].row());
     EXPECT_EQ(STATUS_FAILED | STATUS_SELECTED, Table().m_Devices[1].Status);
-    // The panel is the record's again: its modes can be chosen, its address is shown.
+    // The panel's modes can be chosen again, and it keeps the address typed for a retry.
     for (const char* name :
          {"ipv4DhcpRadio", "ipv4StaticRadio", "setIpButton", "deviceList", "enumerateButton"})
         EXPECT_TRUE(Enabled(name)) << name;
-    EXPECT_EQ(shown, AddressEdit()->address());
+    EXPECT_NE(shown, AddressEdit()->address());
+    EXPECT_EQ(Ip(10, 0, 0, 99), AddressEdit()->address());
     EXPECT_FALSE(dlg.busy());
 }
 

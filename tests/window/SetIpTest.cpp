@@ -318,7 +318,7 @@ TEST_F(SetIp, UnusualSettingsAreAskedAboutAfterEveryCheck) {
         {"address of another listed device",
          [](Form& f) { f.SetAddress("ipv4AddressEdit", Ip(10, 0, 0, 12)); },
          true,
-         {"device already uses 10.0.0.12." + anyway},
+         {"device (00-1a-2b-00-00-0c) already uses 10.0.0.12." + anyway},
          true},
         {"its own address",
          [](Form& f) { f.SetAddress("ipv4AddressEdit", Ip(10, 0, 0, 11)); },
@@ -358,7 +358,7 @@ TEST_F(SetIp, UnusualSettingsAreAskedAboutAfterEveryCheck) {
              f.SetText("prefixLengthEdit", "");
          },
          true,
-         {"device already uses 10.0.0.12." + anyway,
+         {"device (00-1a-2b-00-00-0c) already uses 10.0.0.12." + anyway,
           "255.255.0.255 is not a valid subnet mask." + anyway,
           "The gateway 10.1.0.1 is not in the subnet of 10.0.0.12." + anyway,
           "The IPv6 prefix length is empty; it would be sent as 0." + anyway},

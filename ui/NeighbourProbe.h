@@ -1,0 +1,49 @@
+// Whether a host holds an address, asked for the window without blocking it: the kernel's
+// neighbour check (net/NeighbourCheck.h) driven by the event loop, or a test's answers.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "net/NeighbourCheck.h"
+
+class QSocketNotifier;
+
+namespace netvane::ui {
+
+class NeighbourProbe {
+public:
+    virtual ~NeighbourProbe() = default;
+    // Starts asking whether a host on `interfaceName` holds `address` (host order). False when
+    // it cannot be asked: nothing follows, and the address counts as free. Otherwise onAnswer
+    // follows once, from the event loop and never from within start(), unless cancel() comes
+    // first.
+    virtual bool start(const std::string& interfaceName, std::uint32_t address) = 0;
+    virtual void cancel() = 0;
+    std::function<void(const NeighbourEntry& answer)> onAnswer;
+};
+
+// The kernel's answer: its reports through a socket notifier, the entry read again every
+// NeighbourCheck::kAskMs by a timer, and an end after NeighbourCheck::kWaitMs at the latest.
+class SystemNeighbourProbe : public NeighbourProbe {
+public:
+    SystemNeighbourProbe();
+    ~SystemNeighbourProbe() override;
+    bool start(const std::string& interfaceName, std::uint32_t address) override;
+    void cancel() override;
+
+private:
+    void tick();
+    void deliver();
+
+    std::unique_ptr<NeighbourCheck> m_check;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_timer;
+    QElapsedTimer m_elapsed;
+};
+
+}  // namespace netvane::ui
