@@ -27,6 +27,10 @@ nv_netns_add "$tool"
 nv_netns_add "$devices"
 nv_veth "$tool" "$a" 10.89.0.1/24 "$devices" "$b" 10.89.0.2/24
 nv_addr "$devices" "$b" 10.89.0.30/32 10.89.0.31/32 10.89.0.40/32 10.89.0.50/32
+# The devices' end answers ARP with the MAC of the device that the play moves to 10.89.0.31, as
+# that device would once it has the address: the check whether the address is free sees the
+# device itself, not another host.
+ip -n "$devices" link set dev "$b" address 00:1a:2b:00:0a:01
 
 # The device to configure, two that share an address, and one that refuses every change. The
 # restart takes half a second.
@@ -141,7 +145,7 @@ cat > "$work/facts.yml" << 'YML'
         that:
           - "listed == {'00:1a:2b:00:0a:01': '10.89.0.30', '00:1a:2b:00:0a:02': '10.89.0.40', '00:1a:2b:00:0a:03': '10.89.0.40', '00:1a:2b:00:0a:04': '10.89.0.50'}"
           - "shared == ['00:1a:2b:00:0a:02', '00:1a:2b:00:0a:03']"
-          - "(ansible_facts.netvane_devices | selectattr('mac', 'eq', '00:1a:2b:00:0a:02') | first).conflicts == [{'type': 'shared-address', 'ip': '10.89.0.40', 'with': ['00:1a:2b:00:0a:03']}]"
+          - "(ansible_facts.netvane_devices | selectattr('mac', 'eq', '00:1a:2b:00:0a:02') | first).conflicts == ['shared-address']"
           - "target.name == 'ansible test' and target.kind == 'B6' and target.conflicts == []"
           - "ansible_facts.netvane_adapter.interface == netvane_interface"
 YML

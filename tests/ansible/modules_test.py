@@ -243,16 +243,10 @@ class FactsTest(unittest.TestCase):
             {"mac": "m6", "ip": "0.0.0.0"},
         ]
         self.assertEqual(nf.shared_address_conflicts(devices), [
-            [{"type": "shared-address", "ip": "10.0.0.40", "with": ["m3", "m4"]}],
-            [],
-            [{"type": "shared-address", "ip": "10.0.0.40", "with": ["m1", "m4"]}],
-            [{"type": "shared-address", "ip": "10.0.0.40", "with": ["m1", "m3"]}],
-            [],
-            [],
-        ])
+            ["shared-address"], [], ["shared-address"], ["shared-address"], [], []])
 
     def test_the_command_lines_own_conflicts_are_kept(self):
-        own = [{"type": "shared-address", "ip": "10.0.0.40", "with": ["m9"]}]
+        own = ["shared-address", "outside-subnet"]
         devices = [{"mac": "m1", "ip": "10.0.0.40", "conflicts": own},
                    {"mac": "m2", "ip": "10.0.0.41"}]
         listed = nf.with_conflicts(devices)

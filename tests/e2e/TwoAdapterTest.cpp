@@ -27,6 +27,7 @@
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/RefuseBindToDevice.h"
 #include "tests/support/WindowDriver.h"
+#include "ui/NeighbourProbe.h"
 
 using namespace netvane;
 using namespace netvane::testing;
@@ -218,12 +219,22 @@ TEST_F(TwoAdapters, RepliesThatComeInThroughTheOtherAdapterAreNotListed) {
     EXPECT_TRUE(w.boxes.empty());
 }
 
+// The simulator's namespace holds every device address itself and answers ARP for them with
+// its own MAC; the question whether a new address is taken is not what this test is about.
+class UnaskedProbe : public ui::NeighbourProbe {
+public:
+    bool start(const std::string&, std::uint32_t) override { return false; }
+    void cancel() override {}
+};
+
 TEST_F(TwoAdapters, EveryKindIsConfiguredThroughTheChosenAdapter) {
     SimProcess simA(netA, DevicesOf(77, "0a"));
     SimProcess simB(netB, DevicesOf(66, "0b"));
     ASSERT_TRUE(simA.Started());
     ASSERT_TRUE(simB.Started());
+    UnaskedProbe unasked;
     NetworkWindow w;
+    w.dlg.setNeighbourProbe(&unasked);
     ASSERT_TRUE(Open(w));
     ASSERT_EQ(MacsOf("0a"), ListedMacs(w));
     Capture wireB(netB.LocalInterface());

@@ -43,11 +43,9 @@ EXAMPLES = r"""
   netvane.devices.netvane_facts:
     interface: eth1
 
-- name: Name the devices that share an IPv4 address
+- name: Name the devices whose address clashes
   ansible.builtin.debug:
-    msg: >-
-      {{ item.mac }} shares {{ item.ip }} with
-      {{ item.conflicts | map(attribute='with') | flatten | join(', ') }}
+    msg: "{{ item.mac }} at {{ item.ip }}: {{ item.conflicts | join(', ') }}"
   loop: "{{ ansible_facts.netvane_devices | selectattr('conflicts') | list }}"
 """
 
@@ -59,8 +57,8 @@ ansible_facts:
   contains:
     netvane_devices:
       description: Every device that answered, as C(netvane-cli discover --json) lists it, each
-        with C(conflicts), a list of C({type, ip, with}) (C(with) the MAC addresses of the other
-        devices).
+        with C(conflicts), the command line's list of C(shared-address), C(host-address) and
+        C(outside-subnet) (empty when none).
       type: list
       elements: dict
     netvane_adapter:
@@ -78,8 +76,8 @@ NO_IPV4 = "0.0.0.0"
 
 
 def shared_address_conflicts(devices):
-    """For each device (by position), the devices of the list that show its IPv4 address:
-    [{"type": "shared-address", "ip", "with": [MAC, ...]}], or [] (0.0.0.0 is no address)."""
+    """For each device (by position), ["shared-address"] when other devices of the list show its
+    IPv4 address, or [] (0.0.0.0 is no address): the command line's words for it."""
     holders = {}
     for device in devices:
         holders.setdefault(device.get("ip"), []).append(device.get("mac"))
@@ -88,7 +86,7 @@ def shared_address_conflicts(devices):
         ip, mac = device.get("ip"), device.get("mac")
         others = [m for m in holders.get(ip, []) if m != mac]
         found = others and ip and ip != NO_IPV4
-        conflicts.append([{"type": "shared-address", "ip": ip, "with": others}] if found else [])
+        conflicts.append(["shared-address"] if found else [])
     return conflicts
 
 
