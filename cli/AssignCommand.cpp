@@ -61,7 +61,10 @@ const CommandDescription& assignCommand() {
             "plan is applied as apply applies one (the messages name its lines as --plan-only\n"
             "prints them; see apply --help).",
             assignOptions()};
-        s.Options.append(commonOptions(false));
+        s.Options.append({"interface",
+                          "The adapter's interface (default: the first listed one whose subnet "
+                          "holds FIRST, else the first listed one).",
+                          "IF"});
         s.Options.append(restartWaitOption());
         s.Options.append(
             {{"dry-run",

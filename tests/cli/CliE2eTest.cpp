@@ -928,10 +928,12 @@ TEST_F(Cli, EachCommandHasItsHelp) {
          "Usage: netvane-cli set MAC (--dhcp | --auto | --ip A --mask M [--gateway G])",
          "  --dns-auto"},
         {"apply -h", "Usage: netvane-cli apply PLAN.csv", "  --dry-run"},
+        {"assign --help", "Usage: netvane-cli assign FIRST [--mask M]", "  --only-shared"},
         {"help discover", "Usage: netvane-cli discover [--interface IF]", "  --sweep A.B.C.0/24"},
         {"diagnose 02:00:00:00:00:01 --help", "Usage: netvane-cli diagnose", "  --interface IF"},
         {"adapters --help", "Usage: netvane-cli adapters", "  --json"},
         {"--help", "Usage: netvane-cli COMMAND [OPTIONS]", "  apply PLAN.csv"},
+        {"help assign", "Usage: netvane-cli assign FIRST", "  --plan-only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
