@@ -1663,4 +1663,21 @@ TEST_F(Cli, AssignGivesTenDevicesOnOneAddressTheirOwn) {
         EXPECT_EQ(c.unchanged, Occurrences(r.Out, R"("outcome": "unchanged",)")) << r.Out;
         EXPECT_EQ(0, capture.Count(kConfigFilter));
     }
+
+    // Devices left out are named with the reason, and the status says not all got an address.
+    const CliResult tail = RunCli("assign 10.42.0.253 --model nv-box --plan-only" + If());
+    EXPECT_EQ(1, tail.Code);
+    EXPECT_EQ(2u, Occurrences(tail.Out, ",static,10.42.0.25")) << tail.Out;
+    EXPECT_EQ(8u, Occurrences(tail.Err, "): left out: no free address left in 10.42.0.0/24\n"))
+        << tail.Err;
+    const CliResult unknown =
+        RunCli("assign 10.42.0.103 02:00:00:00:02:20 02:00:00:00:02:30 --plan-only" + If());
+    EXPECT_EQ(1, unknown.Code);
+    EXPECT_EQ(
+        "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
+        "02:00:00:00:02:20,static,10.42.0.103,255.255.255.0,,,,,,\n",
+        unknown.Out);
+    EXPECT_EQ("netvane-cli: 02:00:00:00:02:30: no such device answered on " + net.LocalInterface() +
+                  "; left out\n",
+              unknown.Err);
 }
