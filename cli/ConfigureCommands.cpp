@@ -489,7 +489,7 @@ int applyRows(AdapterSessions& opened, const std::vector<PlanRow>& rows, const A
         batch.Add(*device, settings);
     }
     // The network is asked about the addresses of a plan that nothing else holds back, all at
-    // once.
+    // once (unless the plan was made with its answers).
     for (std::size_t a = 0; a < opened.Sessions.size(); ++a) {
         if (!errors.empty() || run.Force || run.AddressesAsked || wanted[a].empty())
             break;

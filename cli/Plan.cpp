@@ -232,6 +232,23 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
     return rows;
 }
 
+namespace {
+
+// A cell as the reader takes it back: quoted when it holds a separator or a quote, or blanks that
+// an unquoted cell would lose.
+std::string planCell(const std::string& cell) {
+    const bool blankEnd =
+        !cell.empty() && (std::strchr(" \t\r", cell.front()) || std::strchr(" \t\r", cell.back()));
+    if (cell.find_first_of(",;\"") == std::string::npos && !blankEnd)
+        return cell;
+    std::string quoted = "\"";
+    for (const char c : cell)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+}  // namespace
+
 std::string PlanCsv(const std::vector<PlanRow>& rows) {
     std::string csv;
     for (const char* column : kColumns)
@@ -261,7 +278,7 @@ std::string PlanCsv(const std::vector<PlanRow>& rows) {
             ipv6 ? r.Ipv6Gateway : "",
         };
         for (std::size_t i = 0; i < kColumns.size(); ++i)
-            csv += (i == 0 ? "" : ",") + cells[i];
+            csv += (i == 0 ? "" : ",") + planCell(cells[i]);
         csv += "\n";
     }
     return csv;
