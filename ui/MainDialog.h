@@ -93,6 +93,11 @@ private:
     void rememberAdapter();
     void updateAdapterToolTip();
     void selectRememberedAdapter();
+    // The list's columns: those chosen last, the header's menu, and a choice made there (kept
+    // for the next window).
+    void restoreColumns();
+    void showHeaderMenu(const QPoint& globalPos);
+    void chooseColumn(int column, bool shown);
 
     // Run signals.
     void onDiscoveryStarted(bool sweep);

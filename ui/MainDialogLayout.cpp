@@ -56,6 +56,7 @@ void MainDialog::buildLayout() {
     m_filterModel = new DeviceFilterModel(this);
     m_filterModel->setSourceModel(m_model);
     m_list->setModel(m_filterModel);
+    restoreColumns();
     listLabel->setBuddy(m_list);
     m_list->setAccessibleName(QStringLiteral("Device list:"));
     m_progress = new QProgressBar(parent);
@@ -191,6 +192,7 @@ void MainDialog::buildLayout() {
         m_filter->selectAll();
     });
     connect(m_list, &DeviceListView::rowMenuRequested, this, &MainDialog::showRowMenu);
+    connect(m_list, &DeviceListView::headerMenuRequested, this, &MainDialog::showHeaderMenu);
     connect(m_list, &DeviceListView::copyRequested, this, [this] {
         if (m_table.m_nSelected >= 0 && m_table.m_nSelected < m_table.m_nDeviceCount)
             copyRow(m_table.m_nSelected);
