@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -162,6 +163,8 @@ void DeviceListView::setModel(QAbstractItemModel* model) {
                                  [this](const QModelIndex&, int first, int last) {
                                      resizeColumns(first, last);
                                      syncSortArrow();
+                                     if (isVisible())
+                                         scrollToColumns(first, last);
                                  });
         m_connections << connect(m_proxy, &QAbstractItemModel::columnsRemoved, this,
                                  &DeviceListView::syncSortArrow);
@@ -218,6 +221,17 @@ void DeviceListView::resizeColumns(int first, int last) {
         if (nominal > 0)
             header()->resizeSection(column, qCeil(nominal * m_widthScale));
     }
+}
+
+void DeviceListView::scrollToColumns(int first, int last) {
+    updateGeometries();
+    const int left = header()->sectionPosition(first);
+    const int right = header()->sectionPosition(last) + header()->sectionSize(last);
+    QScrollBar* bar = horizontalScrollBar();
+    if (right - bar->value() > viewport()->width())
+        bar->setValue(std::min(left, right - viewport()->width()));
+    else if (left < bar->value())
+        bar->setValue(left);
 }
 
 int DeviceListView::sourceColumn(int column) const {

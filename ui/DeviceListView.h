@@ -72,6 +72,8 @@ private:
     int sourceColumn(int column) const;
     int viewColumn(int sourceColumn) const;
     void resizeColumns(int first, int last);
+    // Scrolls the list sideways so that view columns first..last show, as far as they fit.
+    void scrollToColumns(int first, int last);
     void requestMenuByKeyboard();
     bool isCutShort(const QModelIndex& index) const;
     int cellTextMargin() const;
