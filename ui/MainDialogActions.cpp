@@ -6,16 +6,21 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
+#include <QShowEvent>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/DeviceText.h"
 #include "engine/Text.h"
 #include "ui/AboutDialog.h"
 #include "ui/DeviceFilterModel.h"
+#include "ui/DeviceListView.h"
 #include "ui/DeviceTableModel.h"
 #include "ui/Prompt.h"
 
@@ -111,6 +116,7 @@ void MainDialog::updateAdapterToolTip() {
 
 // No choice kept, or one that names no column: the default columns.
 void MainDialog::restoreColumns() {
+    const int before = m_list->header()->length();
     QList<int> columns;
     for (const QString& key : settings().value(kColumnsKey).toStringList()) {
         const int column = DeviceTableModel::columnOfKey(key);
@@ -118,6 +124,22 @@ void MainDialog::restoreColumns() {
             columns << column;
     }
     m_filterModel->setShownColumns(columns);
+    m_restoredColumnsWidth = m_list->header()->length() - before;
+}
+
+void MainDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        widenBy(std::exchange(m_restoredColumnsWidth, 0));
+}
+
+void MainDialog::widenBy(int width) {
+    const QScreen* screen = this->screen();
+    if (width <= 0 || screen == nullptr || isMaximized() || isFullScreen())
+        return;
+    const int room = screen->availableGeometry().width() - frameGeometry().width();
+    if (room > 0)
+        resize(this->width() + std::min(width, room), height());
 }
 
 void MainDialog::chooseColumn(int column, bool shown) {
@@ -126,7 +148,9 @@ void MainDialog::chooseColumn(int column, bool shown) {
         columns << column;
     else
         columns.removeAll(column);
+    const int before = m_list->header()->length();
     m_filterModel->setShownColumns(columns);
+    widenBy(m_list->header()->length() - before);
     QStringList keys;
     for (const int c : m_filterModel->shownColumns())
         keys << DeviceTableModel::columnKey(c);

@@ -56,7 +56,6 @@ void MainDialog::buildLayout() {
     m_filterModel = new DeviceFilterModel(this);
     m_filterModel->setSourceModel(m_model);
     m_list->setModel(m_filterModel);
-    restoreColumns();
     listLabel->setBuddy(m_list);
     m_list->setAccessibleName(QStringLiteral("Device list:"));
     m_progress = new QProgressBar(parent);
@@ -158,6 +157,9 @@ void MainDialog::buildLayout() {
     margined->setContentsMargins(margin, margin, margin, margin);
     // As wide as the rows above it when the window opens.
     m_panel->setMinimumWidth(top->sizeHint().width());
+    // The columns chosen last come after the window's least size is set: that is the same with
+    // every choice, and the window opens wider for them where the screen has room.
+    restoreColumns();
 
     connect(m_enumerate, &QPushButton::clicked, this, &MainDialog::enumerate);
     connect(m_sweep, &QPushButton::clicked, this, &MainDialog::sweep);

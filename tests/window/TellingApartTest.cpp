@@ -4,7 +4,9 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QScreen>
 #include <QSettings>
+#include <algorithm>
 
 #include "tests/support/WindowLan.h"
 #include "tests/window/WindowInput.h"
@@ -103,6 +105,7 @@ TEST_F(TellingApart, GatewayColumnChosenSortedAndKept) {
     lan.devices.Add(Device(3, "camera", 254));
     lan.devices.Add(Device(4, "door", 9, true));
     lan.devices.Add(Device(5, "gate", 10));
+    int defaultWidth = 0, gatewayWidth = 0;
     {
         ui::MainDialog dlg(lan.link, lan.time);
         Start(dlg);
@@ -124,6 +127,9 @@ TEST_F(TellingApart, GatewayColumnChosenSortedAndKept) {
                                                    item->text().toStdString()),
                 item->isChecked());
         }
+        const int room = dlg.screen()->availableGeometry().width() - dlg.frameGeometry().width();
+        const int width = dlg.width();
+        defaultWidth = width;
         ASSERT_TRUE(chooseMenuItem("Gateway"));
         EXPECT_EQ(nullptr, openMenu());
 
@@ -132,9 +138,12 @@ TEST_F(TellingApart, GatewayColumnChosenSortedAndKept) {
         EXPECT_EQ((Texts{"camera", "door", "gate"}), Column(dlg, 0));
         EXPECT_EQ((Texts{"10.0.0.254", "10.0.0.9", "10.0.0.10"}), Column(dlg, 4));
         EXPECT_EQ(std::make_pair(headers, 3 * 5), AccessibleColumns(dlg));
-        // The list scrolled to show the new column whole.
+        // The window grew for the new column as far as the screen has room, and the list
+        // scrolled to show it whole.
         QHeaderView* header = List(dlg)->header();
         EXPECT_GT(header->sectionSize(4), 0);
+        gatewayWidth = header->sectionSize(4);
+        EXPECT_EQ(width + std::clamp(room, 0, gatewayWidth), dlg.width());
         EXPECT_GE(header->sectionViewportPosition(4), 0);
         EXPECT_LE(header->sectionViewportPosition(4) + header->sectionSize(4),
                   header->viewport()->width());
@@ -152,9 +161,11 @@ TEST_F(TellingApart, GatewayColumnChosenSortedAndKept) {
         EXPECT_EQ(0, dlg.table().m_nSelected);
     }
 
-    // The next window, on the same settings, shows the column again.
+    // The next window, on the same settings, shows the column again, and opens as much wider.
     ui::MainDialog again(lan.link, lan.time);
     Start(again);
+    const int room = again.screen()->availableGeometry().width() - defaultWidth;
+    EXPECT_EQ(defaultWidth + std::clamp(room, 0, gatewayWidth), again.width());
     EXPECT_EQ((Texts{"Device Name", "Model Name", "MAC Address", "IP Address", "Gateway"}),
               Headers(again));
     EXPECT_EQ((Texts{"10.0.0.254", "10.0.0.9", "10.0.0.10"}), Column(again, 4));
