@@ -99,7 +99,8 @@ private:
     void restoreColumns();
     void showHeaderMenu(const QPoint& globalPos);
     void chooseColumn(int column, bool shown);
-    // The window grows by `width` pixels as far as the screen has room (not when maximized).
+    // The window grows by `width` pixels as far as the screen has room, and moves left where it
+    // would leave the screen (not when maximized).
     void widenBy(int width);
 
     // Run signals.

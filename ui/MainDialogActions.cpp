@@ -137,9 +137,16 @@ void MainDialog::widenBy(int width) {
     const QScreen* screen = this->screen();
     if (width <= 0 || screen == nullptr || isMaximized() || isFullScreen())
         return;
-    const int room = screen->availableGeometry().width() - frameGeometry().width();
-    if (room > 0)
-        resize(this->width() + std::min(width, room), height());
+    const QRect room = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int grow = std::min(width, room.width() - frame.width());
+    if (grow <= 0)
+        return;
+    resize(this->width() + grow, height());
+    // Moved left where the wider window would leave the screen.
+    const int over = frame.right() + grow - room.right();
+    if (over > 0)
+        move(pos().x() - over, pos().y());
 }
 
 void MainDialog::chooseColumn(int column, bool shown) {
