@@ -56,7 +56,9 @@ public:
     DEVICE_INFO m_Devices[MAX_DEVICES];
     int m_nDeviceCount = 0;
     int m_nSelected = -1;
-    std::uint8_t m_bSortAscending[4] = {1, 1, 1, 1};
+    // The direction of each list column's next sort (SortDevices' columns), 1 for ascending.
+    static constexpr int SortColumns = 10;
+    std::uint8_t m_bSortAscending[SortColumns] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 private:
     DEVICE_INFO& Slot(int index);

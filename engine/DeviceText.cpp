@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "engine/Ipv6Text.h"
 #include "engine/StatusText.h"
@@ -113,6 +114,40 @@ std::string IpCellText(const DEVICE_INFO& device) {
     return cell;
 }
 
+std::string KindCellText(const DEVICE_INFO& device) {
+    switch (device.Kind) {
+        case KIND_B4:
+            return "B4";
+        case KIND_A:
+            return "A";
+        default:
+            return "B6";
+    }
+}
+
+std::string MaskCellText(const DEVICE_INFO& device) {
+    return DottedQuad(device.SubnetMask);
+}
+
+std::string GatewayCellText(const DEVICE_INFO& device) {
+    return DottedQuad(device.Gateway);
+}
+
+std::string DhcpCellText(const DEVICE_INFO& device) {
+    return device.DhcpEnabled != 0 ? "yes" : "no";
+}
+
+std::string LockedCellText(const DEVICE_INFO& device) {
+    return device.Locked != 0 ? "yes" : "no";
+}
+
+std::string ConflictsCellText(const DeviceConflicts& conflicts) {
+    std::string text;
+    for (const std::string& name : ConflictNames(conflicts))
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
 RowPaint RowPaintFor(const DEVICE_INFO& device) {
     if (device.Status & STATUS_SELECTED)
         return RowPaint::Highlight;
@@ -150,7 +185,8 @@ int CompareIpDescending(const DEVICE_INFO& a, const DEVICE_INFO& b) {
     return CompareIpAscending(b, a);
 }
 
-void SortDevices(DEVICE_INFO* devices, int count, int column, bool ascending) {
+void SortDevices(DEVICE_INFO* devices, int count, int column, bool ascending,
+                 const AdapterAddresses& adapter) {
     using Comparator = int (*)(const DEVICE_INFO&, const DEVICE_INFO&);
     static const Comparator kComparators[4][2] = {
         {CompareNameAscending, CompareNameDescending},
@@ -158,11 +194,55 @@ void SortDevices(DEVICE_INFO* devices, int count, int column, bool ascending) {
         {CompareMacAscending, CompareMacDescending},
         {CompareIpAscending, CompareIpDescending},
     };
-    if (column < 0 || column > 3 || count < 2)
+    if (column < 0 || column >= CDeviceTable::SortColumns || count < 2)
         return;
-    const Comparator compare = kComparators[column][ascending ? 0 : 1];
-    std::sort(devices, devices + count,
-              [compare](const DEVICE_INFO& a, const DEVICE_INFO& b) { return compare(a, b) < 0; });
+    if (column < 4) {
+        const Comparator compare = kComparators[column][ascending ? 0 : 1];
+        std::sort(devices, devices + count, [compare](const DEVICE_INFO& a, const DEVICE_INFO& b) {
+            return compare(a, b) < 0;
+        });
+        return;
+    }
+    // Each record's key beside its place, so that the conflicts, which depend on the whole
+    // list, are worked out once, before anything moves.
+    const std::vector<DeviceConflicts> conflicts =
+        column == 9 ? FindConflicts(devices, count, adapter) : std::vector<DeviceConflicts>();
+    std::vector<std::pair<std::string, int>> keys;
+    keys.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const DEVICE_INFO& d = devices[i];
+        std::string key;
+        switch (column) {
+            case 4:
+                key = KindCellText(d);
+                break;
+            case 5:
+                key.assign(d.SubnetMask, d.SubnetMask + 4);
+                break;
+            case 6:
+                key.assign(d.Gateway, d.Gateway + 4);
+                break;
+            case 7:
+                key = DhcpCellText(d);
+                break;
+            case 8:
+                key = LockedCellText(d);
+                break;
+            default:
+                key = ConflictsCellText(conflicts[static_cast<std::size_t>(i)]);
+                break;
+        }
+        keys.emplace_back(std::move(key), i);
+    }
+    // std::string compares its chars as unsigned char, so address bytes sort as numbers.
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
+        return ascending ? a.first < b.first : b.first < a.first;
+    });
+    std::vector<DEVICE_INFO> sorted;
+    sorted.reserve(keys.size());
+    for (const auto& key : keys)
+        sorted.push_back(devices[key.second]);
+    std::copy(sorted.begin(), sorted.end(), devices);
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// What the device list shows for a record: the four cell texts, the row colour rule and the
-// sort comparators. Pure functions over DEVICE_INFO.
+// What the device list shows for a record: the cell texts, the row colour rule and the sort
+// comparators. Pure functions over DEVICE_INFO.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "engine/Conflicts.h"
 #include "engine/DeviceTable.h"
 #include "engine/SettingsWarnings.h"
 #include "protocol/DeviceInfo.h"
@@ -21,6 +22,14 @@ std::string NameCellText(const DEVICE_INFO& device);
 std::string ModelCellText(const DEVICE_INFO& device);
 std::string MacCellText(const DEVICE_INFO& device);  // "0a-1b-2c-3d-4e-5f"
 std::string IpCellText(const DEVICE_INFO& device);   // "192.168.1.20" or "192.168.1.20 (fe80::1)"
+// The columns the list shows on request, in the command line's words.
+std::string KindCellText(const DEVICE_INFO& device);     // "B4", "B6" or "A"
+std::string MaskCellText(const DEVICE_INFO& device);     // "255.255.255.0"
+std::string GatewayCellText(const DEVICE_INFO& device);  // "192.168.1.1"
+std::string DhcpCellText(const DEVICE_INFO& device);     // "yes" or "no"
+std::string LockedCellText(const DEVICE_INFO& device);   // "yes" or "no"
+// "shared-address, host-address, outside-subnet" (those that apply), "" for none.
+std::string ConflictsCellText(const DeviceConflicts& conflicts);
 
 enum class RowPaint { Highlight, Grey, Green, Red, Default };
 RowPaint RowPaintFor(const DEVICE_INFO& device);
@@ -41,7 +50,13 @@ std::string ListedStatusName(const CDeviceTable& table, int index);
 // names it (ListedStatusName).
 std::vector<ListedDevice> ListedDevices(const CDeviceTable& table);
 
-// Sorts the first `count` records in place by column 0..3 in the given direction.
-void SortDevices(DEVICE_INFO* devices, int count, int column, bool ascending);
+// Sorts the first `count` records in place by a column of the list in the given direction:
+// 0 name, 1 model, 2 MAC, 3 IP (the four shown by default), 4 kind, 5 subnet mask, 6 gateway,
+// 7 DHCP, 8 locked, 9 conflicts (CDeviceTable::SortColumns in all). Names, models and addresses
+// compare as their bytes; the kind, DHCP, locked and conflicts as their cell texts. In the
+// columns from 4 on, records with equal keys keep their order. The conflicts are those seen from
+// `adapter`.
+void SortDevices(DEVICE_INFO* devices, int count, int column, bool ascending,
+                 const AdapterAddresses& adapter = AdapterAddresses());
 
 }  // namespace netvane

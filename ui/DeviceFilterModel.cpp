@@ -1,5 +1,7 @@
 #include "ui/DeviceFilterModel.h"
 
+#include <algorithm>
+
 #include "ui/DeviceTableModel.h"
 
 namespace netvane::ui {
@@ -19,6 +21,38 @@ QString bareHex(const QString& text) {
 
 DeviceFilterModel::DeviceFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
     setDynamicSortFilter(false);
+    for (int column = 0; column < DeviceTableModel::DefaultColumnCount; ++column)
+        m_columns << column;
+}
+
+void DeviceFilterModel::setShownColumns(const QList<int>& columns) {
+    QList<int> shown;
+    bool anyDefault = false;
+    for (const int column : columns) {
+        if (column >= 0 && column < DeviceTableModel::ColumnCount && !shown.contains(column)) {
+            shown << column;
+            anyDefault = anyDefault || column < DeviceTableModel::DefaultColumnCount;
+        }
+    }
+    if (shown.isEmpty()) {
+        for (int column = 0; column < DeviceTableModel::DefaultColumnCount; ++column)
+            shown << column;
+    } else if (!anyDefault) {
+        shown << DeviceTableModel::NameColumn;
+    }
+    std::sort(shown.begin(), shown.end());
+    if (shown == m_columns)
+        return;
+    m_columns = shown;
+    invalidateColumnsFilter();
+}
+
+int DeviceFilterModel::sourceColumn(int column) const {
+    return column >= 0 && column < m_columns.size() ? m_columns[column] : -1;
+}
+
+int DeviceFilterModel::viewColumn(int sourceColumn) const {
+    return static_cast<int>(m_columns.indexOf(sourceColumn));
 }
 
 void DeviceFilterModel::setFilterText(const QString& text) {
@@ -50,6 +84,10 @@ bool DeviceFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourc
     };
     return matches(m_text, cell(DeviceTableModel::NameColumn), cell(DeviceTableModel::ModelColumn),
                    cell(DeviceTableModel::MacColumn), cell(DeviceTableModel::IpColumn));
+}
+
+bool DeviceFilterModel::filterAcceptsColumn(int sourceColumn, const QModelIndex&) const {
+    return m_columns.contains(sourceColumn);
 }
 
 }  // namespace netvane::ui

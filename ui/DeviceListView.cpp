@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/DeviceFilterModel.h"
 #include "ui/DeviceTableModel.h"
 #include "ui/RowColours.h"
 
@@ -117,8 +119,12 @@ DeviceListView::DeviceListView(QWidget* parent) : QTreeView(parent) {
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        emit headerMenuRequested(header()->viewport()->mapToGlobal(pos));
+    });
     connect(header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        emit headerClicked(section);
+        emit headerClicked(sourceColumn(section));
         // The header turns its own arrow on a click; the model's last sort decides.
         syncSortArrow();
     });
@@ -149,6 +155,18 @@ void DeviceListView::setModel(QAbstractItemModel* model) {
         m_connections << connect(m_devices, &QAbstractItemModel::rowsInserted, this,
                                  &DeviceListView::syncSortArrow);
         m_connections << connect(m_devices, &QAbstractItemModel::modelReset, this,
+                                 &DeviceListView::syncSortArrow);
+    }
+    if (m_proxy) {
+        // A column the filter passes anew comes in at its own width; the others keep theirs.
+        m_connections << connect(m_proxy, &QAbstractItemModel::columnsInserted, this,
+                                 [this](const QModelIndex&, int first, int last) {
+                                     resizeColumns(first, last);
+                                     syncSortArrow();
+                                     if (isVisible())
+                                         scrollToColumns(first, last);
+                                 });
+        m_connections << connect(m_proxy, &QAbstractItemModel::columnsRemoved, this,
                                  &DeviceListView::syncSortArrow);
     }
     resetColumnWidths();
@@ -193,10 +211,40 @@ void DeviceListView::resetColumnWidths() {
     const int mac = 12 * digit + 5 * metrics.horizontalAdvance(QLatin1Char('-')) + 1;
     scale = std::max(scale, double(mac + 2 * cellTextMargin()) /
                                 DeviceTableModel::nominalColumnWidth(DeviceTableModel::MacColumn));
-    for (int column = 0; column < DeviceTableModel::ColumnCount; ++column) {
-        const int nominal = DeviceTableModel::nominalColumnWidth(column);
-        header()->resizeSection(column, qCeil(nominal * scale));
+    m_widthScale = scale;
+    resizeColumns(0, model()->columnCount() - 1);
+}
+
+void DeviceListView::resizeColumns(int first, int last) {
+    for (int column = first; column <= last; ++column) {
+        const int nominal = DeviceTableModel::nominalColumnWidth(sourceColumn(column));
+        if (nominal > 0)
+            header()->resizeSection(column, qCeil(nominal * m_widthScale));
     }
+}
+
+void DeviceListView::scrollToColumns(int first, int last) {
+    updateGeometries();
+    const int left = header()->sectionPosition(first);
+    const int right = header()->sectionPosition(last) + header()->sectionSize(last);
+    QScrollBar* bar = horizontalScrollBar();
+    if (right - bar->value() > viewport()->width())
+        bar->setValue(std::min(left, right - viewport()->width()));
+    else if (left < bar->value())
+        bar->setValue(left);
+}
+
+int DeviceListView::sourceColumn(int column) const {
+    if (const auto* filter = qobject_cast<const DeviceFilterModel*>(m_proxy))
+        return filter->sourceColumn(column);
+    return m_devices && column >= 0 && column < model()->columnCount() ? column : -1;
+}
+
+int DeviceListView::viewColumn(int sourceColumn) const {
+    if (const auto* filter = qobject_cast<const DeviceFilterModel*>(m_proxy))
+        return filter->viewColumn(sourceColumn);
+    return m_devices && sourceColumn >= 0 && sourceColumn < model()->columnCount() ? sourceColumn
+                                                                                   : -1;
 }
 
 QString DeviceListView::toolTipFor(const QModelIndex& index) const {
@@ -315,7 +363,7 @@ void DeviceListView::requestMenuByKeyboard() {
 }
 
 void DeviceListView::syncSortArrow() {
-    const int column = m_devices ? m_devices->lastSortColumn() : -1;
+    const int column = m_devices ? viewColumn(m_devices->lastSortColumn()) : -1;
     if (column < 0) {
         header()->setSortIndicatorShown(false);
         header()->setSortIndicator(-1, Qt::AscendingOrder);

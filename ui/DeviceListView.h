@@ -1,4 +1,4 @@
-// The device list: the rows of a DeviceTableModel under four clickable column headers.
+// The device list: the rows of a DeviceTableModel under clickable column headers.
 #pragma once
 
 #include <QList>
@@ -46,8 +46,11 @@ signals:
     // A click on the row already selected is reported as well. Rows here and below are
     // records (recordRow), not view rows.
     void rowClicked(int row);
-    // A click on a column's header; the view does not sort.
+    // A click on a column's header; the view does not sort. The column is the
+    // DeviceTableModel's, whichever columns a DeviceFilterModel between them passes.
     void headerClicked(int column);
+    // A right click on the header, or an assistive tool's request for the header's menu.
+    void headerMenuRequested(QPoint globalPos);
     // A right click on a row (at the pointer), or the Menu key or Shift+F10 (below the row the
     // settings panel shows). Nothing is reported outside the rows or with no record shown.
     void rowMenuRequested(int row, QPoint globalPos);
@@ -65,6 +68,12 @@ protected:
 private:
     void onSelectionChanged(const QItemSelection& selected);
     void syncSortArrow();
+    // The DeviceTableModel column shown as view column `column`, and back; -1 for none.
+    int sourceColumn(int column) const;
+    int viewColumn(int sourceColumn) const;
+    void resizeColumns(int first, int last);
+    // Scrolls the list sideways so that view columns first..last show, as far as they fit.
+    void scrollToColumns(int first, int last);
     void requestMenuByKeyboard();
     bool isCutShort(const QModelIndex& index) const;
     int cellTextMargin() const;
@@ -72,6 +81,7 @@ private:
     DeviceTableModel* m_devices = nullptr;
     QAbstractProxyModel* m_proxy = nullptr;  // between the view and m_devices, or none
     QList<QMetaObject::Connection> m_connections;
+    double m_widthScale = 1.0;  // of the model's nominal column widths, for this view's font
     bool m_pressing = false;
     bool m_menuKeyAnswered = false;
 };

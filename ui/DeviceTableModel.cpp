@@ -17,15 +17,17 @@ namespace {
 struct ColumnInfo {
     const char* text;
     int width;
+    const char* key;
 };
 constexpr ColumnInfo kColumns[DeviceTableModel::ColumnCount] = {
-    {"Device Name", 140},
-    {"Model Name", 75},
-    {"MAC Address", 100},
-    {"IP Address", 245},
+    {"Device Name", 140, "name"},    {"Model Name", 75, "model"}, {"MAC Address", 100, "mac"},
+    {"IP Address", 245, "ip"},       {"Kind", 40, "kind"},        {"Subnet mask", 95, "mask"},
+    {"Gateway", 95, "gateway"},      {"DHCP", 40, "dhcp"},        {"Locked", 45, "locked"},
+    {"Conflicts", 130, "conflicts"},
 };
+static_assert(DeviceTableModel::ColumnCount == CDeviceTable::SortColumns);
 
-QString cellText(const DEVICE_INFO& device, int column) {
+QString cellText(const DEVICE_INFO& device, const DeviceConflicts& conflicts, int column) {
     switch (column) {
         case DeviceTableModel::NameColumn:
             return QString::fromStdString(NameCellText(device));
@@ -35,6 +37,18 @@ QString cellText(const DEVICE_INFO& device, int column) {
             return QString::fromStdString(MacCellText(device));
         case DeviceTableModel::IpColumn:
             return QString::fromStdString(IpCellText(device));
+        case DeviceTableModel::KindColumn:
+            return QString::fromStdString(KindCellText(device));
+        case DeviceTableModel::MaskColumn:
+            return QString::fromStdString(MaskCellText(device));
+        case DeviceTableModel::GatewayColumn:
+            return QString::fromStdString(GatewayCellText(device));
+        case DeviceTableModel::DhcpColumn:
+            return QString::fromStdString(DhcpCellText(device));
+        case DeviceTableModel::LockedColumn:
+            return QString::fromStdString(LockedCellText(device));
+        case DeviceTableModel::ConflictsColumn:
+            return QString::fromStdString(ConflictsCellText(conflicts));
         default:
             return QString();
     }
@@ -74,7 +88,7 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
     const DEVICE_INFO& device = m_table.m_Devices[index.row()];
     switch (role) {
         case Qt::DisplayRole:
-            return cellText(device, index.column());
+            return cellText(device, conflictsOf(index.row()), index.column());
         case Qt::BackgroundRole:
         case Qt::ForegroundRole: {
             const RowPaint paint = rowPaint(device);
@@ -164,7 +178,7 @@ bool DeviceTableModel::sortByColumn(int column) {
     for (int row = 0; row < count; ++row)
         before.emplace_back(m_table.m_Devices[row]);
 
-    SortDevices(m_table.m_Devices, count, column, ascending != 0);
+    SortDevices(m_table.m_Devices, count, column, ascending != 0, m_adapter);
     refreshConflicts(false);
     ascending = ascending ? 0 : 1;
     m_sortColumn = column;
@@ -229,8 +243,9 @@ void DeviceTableModel::refreshConflicts(bool announce) {
     }
     m_conflicts = std::move(marks);
     for (const int row : changed)
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1),
-                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+        emit dataChanged(
+            index(row, 0), index(row, ColumnCount - 1),
+            {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 QString DeviceTableModel::rowDescription(int row) const {
@@ -254,13 +269,26 @@ QString DeviceTableModel::rowText(int row) const {
     if (row < 0 || row >= m_rows)
         return QString();
     QStringList cells;
-    for (int column = 0; column < ColumnCount; ++column)
-        cells << cellText(m_table.m_Devices[row], column);
+    for (int column = 0; column < DefaultColumnCount; ++column)
+        cells << cellText(m_table.m_Devices[row], conflictsOf(row), column);
     return cells.join(QLatin1Char('\t'));
 }
 
 int DeviceTableModel::nominalColumnWidth(int column) {
     return column >= 0 && column < ColumnCount ? kColumns[column].width : 0;
+}
+
+QString DeviceTableModel::columnKey(int column) {
+    return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumns[column].key)
+                                               : QString();
+}
+
+int DeviceTableModel::columnOfKey(const QString& key) {
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (key == QLatin1String(kColumns[column].key))
+            return column;
+    }
+    return -1;
 }
 
 RowPaint DeviceTableModel::rowPaint(const DEVICE_INFO& device) {

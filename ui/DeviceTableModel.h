@@ -20,7 +20,22 @@ class DeviceTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { NameColumn, ModelColumn, MacColumn, IpColumn, ColumnCount };
+    // The four columns of the default list, then those shown on request (the columns of
+    // SortDevices, in its order).
+    enum Column {
+        NameColumn,
+        ModelColumn,
+        MacColumn,
+        IpColumn,
+        KindColumn,
+        MaskColumn,
+        GatewayColumn,
+        DhcpColumn,
+        LockedColumn,
+        ConflictsColumn,
+        ColumnCount
+    };
+    static constexpr int DefaultColumnCount = 4;
     // The row's colour rule (engine RowPaint, as an int), for a view that paints in its own
     // palette.
     static constexpr int RowPaintRole = Qt::UserRole + 1;
@@ -45,8 +60,8 @@ public:
     void tableCleared();
     // Statuses or the selected record changed: every row's colours, tooltips and texts anew.
     void recordsChanged();
-    // A click on the header of column 0..3: sorts the table by that column in the direction of
-    // the column's flag and flips the flag. False, and nothing changed, for any other column.
+    // A click on the header of a column: sorts the table by that column in the direction of the
+    // column's flag and flips the flag. False, and nothing changed, for no column.
     bool sortByColumn(int column);
     Qt::SortOrder lastSortOrder() const;
     // The column of the last sort; -1 when the table is in no sorted order (a new record or a
@@ -68,6 +83,10 @@ public:
 
     // Column widths in pixels for a font whose average letter is six pixels wide.
     static int nominalColumnWidth(int column);
+    // The name a column is remembered by ("name", "model", "mac", "ip", "kind", "mask",
+    // "gateway", "dhcp", "locked", "conflicts"), and back; "" and -1 for none.
+    static QString columnKey(int column);
+    static int columnOfKey(const QString& key);
     // What a record's row colour means, in the colour rule's order: "locked — settings cannot
     // be changed from Netvane", "configured", "configuration failed", or "" for a plain row.
     // The highlight of the shown record is not a state of the device and says nothing.

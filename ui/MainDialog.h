@@ -62,6 +62,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
@@ -93,6 +94,14 @@ private:
     void rememberAdapter();
     void updateAdapterToolTip();
     void selectRememberedAdapter();
+    // The list's columns: those chosen last, the header's menu, and a choice made there (kept
+    // for the next window).
+    void restoreColumns();
+    void showHeaderMenu(const QPoint& globalPos);
+    void chooseColumn(int column, bool shown);
+    // The window grows by `width` pixels as far as the screen has room, and moves left where it
+    // would leave the screen (not when maximized).
+    void widenBy(int width);
 
     // Run signals.
     void onDiscoveryStarted(bool sweep);
@@ -145,8 +154,9 @@ private:
     // The configuration under way: its device's status name.
     std::string m_configName;
     int m_configIndex = -1;
-    bool m_keepPanel = false;  // a row selected by selectKeepingPanel
-    int m_adapterIndex = -1;   // the adapter the list came from
+    bool m_keepPanel = false;        // a row selected by selectKeepingPanel
+    int m_adapterIndex = -1;         // the adapter the list came from
+    int m_restoredColumnsWidth = 0;  // of the columns restored beyond the default ones
     // The settings waiting for the network's answer whether their address is free.
     struct PendingSend {
         int index;

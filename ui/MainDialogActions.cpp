@@ -1,20 +1,27 @@
-// Around the device list: the adapter box and the adapter chosen last, the row menu, copying,
-// the web page and the About box.
+// Around the device list: the adapter box and the adapter chosen last, the list's columns, the
+// row menu, copying, the web page and the About box.
 #include "ui/MainDialog.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
+#include <QShowEvent>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/DeviceText.h"
 #include "engine/Text.h"
 #include "ui/AboutDialog.h"
+#include "ui/DeviceFilterModel.h"
+#include "ui/DeviceListView.h"
+#include "ui/DeviceTableModel.h"
 #include "ui/Prompt.h"
 
 namespace netvane::ui {
@@ -28,6 +35,8 @@ QString qs(const std::string& text) {
 // Where the adapter chosen last is kept.
 const QString kInterfaceKey = QStringLiteral("adapter/interface");
 const QString kAddressKey = QStringLiteral("adapter/address");
+// The list's columns chosen last, by DeviceTableModel::columnKey.
+const QString kColumnsKey = QStringLiteral("list/columns");
 
 QSettings settings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("netvane"),
@@ -101,6 +110,83 @@ void MainDialog::updateAdapterToolTip() {
     for (std::size_t k = 0; k < addresses.size(); ++k)
         tip += (k ? QStringLiteral(", ") : QString()) + qs(addresses[k]);
     m_adapter->setToolTip(tip);
+}
+
+// ---- The list's columns ----------------------------------------------------------------------
+
+// No choice kept, or one that names no column: the default columns.
+void MainDialog::restoreColumns() {
+    const int before = m_list->header()->length();
+    QList<int> columns;
+    for (const QString& key : settings().value(kColumnsKey).toStringList()) {
+        const int column = DeviceTableModel::columnOfKey(key);
+        if (column >= 0)
+            columns << column;
+    }
+    m_filterModel->setShownColumns(columns);
+    m_restoredColumnsWidth = m_list->header()->length() - before;
+}
+
+void MainDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        widenBy(std::exchange(m_restoredColumnsWidth, 0));
+}
+
+void MainDialog::widenBy(int width) {
+    const QScreen* screen = this->screen();
+    if (width <= 0 || screen == nullptr || isMaximized() || isFullScreen())
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int grow = std::min(width, room.width() - frame.width());
+    if (grow <= 0)
+        return;
+    resize(this->width() + grow, height());
+    // Moved left where the wider window would leave the screen.
+    const int over = frame.right() + grow - room.right();
+    if (over > 0)
+        move(pos().x() - over, pos().y());
+}
+
+void MainDialog::chooseColumn(int column, bool shown) {
+    QList<int> columns = m_filterModel->shownColumns();
+    if (shown)
+        columns << column;
+    else
+        columns.removeAll(column);
+    const int before = m_list->header()->length();
+    m_filterModel->setShownColumns(columns);
+    widenBy(m_list->header()->length() - before);
+    QStringList keys;
+    for (const int c : m_filterModel->shownColumns())
+        keys << DeviceTableModel::columnKey(c);
+    QSettings s = settings();
+    s.setValue(kColumnsKey, keys);
+}
+
+// A checkable item per column. The last of the default columns shown cannot be hidden.
+void MainDialog::showHeaderMenu(const QPoint& globalPos) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("headerMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    int defaultsShown = 0;
+    for (int column = 0; column < DeviceTableModel::DefaultColumnCount; ++column)
+        defaultsShown += m_filterModel->isColumnShown(column) ? 1 : 0;
+    for (int column = 0; column < DeviceTableModel::ColumnCount; ++column) {
+        if (column == DeviceTableModel::DefaultColumnCount)
+            menu->addSeparator();
+        QAction* item = menu->addAction(
+            m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        const bool shown = m_filterModel->isColumnShown(column);
+        item->setCheckable(true);
+        item->setChecked(shown);
+        item->setEnabled(
+            !(shown && column < DeviceTableModel::DefaultColumnCount && defaultsShown == 1));
+        connect(item, &QAction::toggled, this,
+                [this, column](bool on) { chooseColumn(column, on); });
+    }
+    menu->popup(globalPos);
 }
 
 // ---- Row menu, copying, About -----------------------------------------------------------------

@@ -157,6 +157,9 @@ void MainDialog::buildLayout() {
     margined->setContentsMargins(margin, margin, margin, margin);
     // As wide as the rows above it when the window opens.
     m_panel->setMinimumWidth(top->sizeHint().width());
+    // The columns chosen last come after the window's least size is set: that is the same with
+    // every choice, and the window opens wider for them where the screen has room.
+    restoreColumns();
 
     connect(m_enumerate, &QPushButton::clicked, this, &MainDialog::enumerate);
     connect(m_sweep, &QPushButton::clicked, this, &MainDialog::sweep);
@@ -191,6 +194,7 @@ void MainDialog::buildLayout() {
         m_filter->selectAll();
     });
     connect(m_list, &DeviceListView::rowMenuRequested, this, &MainDialog::showRowMenu);
+    connect(m_list, &DeviceListView::headerMenuRequested, this, &MainDialog::showHeaderMenu);
     connect(m_list, &DeviceListView::copyRequested, this, [this] {
         if (m_table.m_nSelected >= 0 && m_table.m_nSelected < m_table.m_nDeviceCount)
             copyRow(m_table.m_nSelected);

@@ -361,5 +361,182 @@ TEST(SortDevices, MovesWholeRecordsAndSortsOnlyTheGivenCount) {
     EXPECT_EQ(devices[0].Status, STATUS_FAILED | STATUS_SELECTED);
 }
 
+// The columns shown on request, in the command line's words.
+TEST(ExtraCellTexts, KindMaskGatewayDhcpLockedConflicts) {
+    struct Case {
+        const char* name;
+        std::uint8_t kind, dhcp, locked;
+        std::uint8_t mask[4], gateway[4];
+        std::vector<std::string> cells;  // kind, mask, gateway, DHCP, locked
+    };
+    const Case cases[] = {
+        {"B4, fixed",
+         KIND_B4,
+         0,
+         0,
+         {255, 255, 255, 0},
+         {10, 0, 0, 254},
+         {"B4", "255.255.255.0", "10.0.0.254", "no", "no"}},
+        {"B6, DHCP, locked",
+         KIND_B6,
+         1,
+         1,
+         {255, 255, 0, 0},
+         {192, 168, 1, 1},
+         {"B6", "255.255.0.0", "192.168.1.1", "yes", "yes"}},
+        {"A, nothing set",
+         KIND_A,
+         0,
+         0,
+         {0, 0, 0, 0},
+         {0, 0, 0, 0},
+         {"A", "0.0.0.0", "0.0.0.0", "no", "no"}},
+        {"other flag bytes",
+         7,
+         2,
+         0xFF,
+         {255, 255, 255, 255},
+         {255, 255, 255, 255},
+         {"B6", "255.255.255.255", "255.255.255.255", "yes", "yes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DEVICE_INFO d = blankRecord();
+        d.Kind = c.kind;
+        d.DhcpEnabled = c.dhcp;
+        d.Locked = c.locked;
+        std::memcpy(d.SubnetMask, c.mask, 4);
+        std::memcpy(d.Gateway, c.gateway, 4);
+        EXPECT_EQ(c.cells,
+                  (std::vector<std::string>{KindCellText(d), MaskCellText(d), GatewayCellText(d),
+                                            DhcpCellText(d), LockedCellText(d)}));
+    }
+
+    struct Marks {
+        DeviceConflicts conflicts;
+        const char* text;
+    };
+    const Marks marks[] = {
+        {{0, false, false}, ""},
+        {{1, false, false}, "shared-address"},
+        {{9, true, true}, "shared-address, host-address, outside-subnet"},
+        {{0, false, true}, "outside-subnet"},
+    };
+    for (const Marks& m : marks) {
+        SCOPED_TRACE(m.text);
+        EXPECT_EQ(m.text, ConflictsCellText(m.conflicts));
+    }
+}
+
+// Columns 4 to 9 sort by their keys; records with equal keys keep their order.
+TEST(SortDevices, ExtraColumnsKeepEqualKeysInTheirOrder) {
+    struct Row {
+        std::uint8_t kind, mask2, gateway3, dhcp, locked, ip3;
+    };
+    // Record i carries i in its MAC; 10.0.0.0/24 is the adapter's subnet.
+    const Row rows[] = {
+        {KIND_A, 255, 254, 1, 0, 7},   // 0: shared with 2
+        {KIND_B4, 0, 1, 0, 1, 9},      // 1
+        {KIND_B6, 255, 1, 1, 0, 7},    // 2: shared with 0
+        {KIND_B4, 255, 254, 0, 0, 1},  // 3: this computer's address
+        {KIND_B6, 0, 10, 0, 1, 20},    // 4
+    };
+    std::vector<DEVICE_INFO> devices;
+    for (int i = 0; i < 5; ++i) {
+        const Row& r = rows[i];
+        DEVICE_INFO d = blankRecord();
+        d.Mac[5] = static_cast<std::uint8_t>(i);
+        d.Kind = r.kind;
+        const std::uint8_t mask[4] = {255, 255, r.mask2, 0};
+        const std::uint8_t gateway[4] = {10, 0, 0, r.gateway3};
+        const std::uint8_t ip[4] = {10, 0, 0, r.ip3};
+        std::memcpy(d.SubnetMask, mask, 4);
+        std::memcpy(d.Gateway, gateway, 4);
+        std::memcpy(d.IpAddress, ip, 4);
+        d.DhcpEnabled = r.dhcp;
+        d.Locked = r.locked;
+        devices.push_back(d);
+    }
+    AdapterAddresses adapter;
+    adapter.Interface = "vnet0";
+    adapter.Ipv4.push_back({(10u << 24) | 1u, 24});
+
+    struct Case {
+        int column;
+        bool ascending;
+        std::vector<int> order;  // the records' numbers after the sort
+    };
+    const Case cases[] = {
+        {4, true, {0, 1, 3, 2, 4}},  // "A" < "B4" < "B6"
+        {4, false, {2, 4, 1, 3, 0}},
+        {5, true, {1, 4, 0, 2, 3}},
+        {5, false, {0, 2, 3, 1, 4}},
+        {6, true, {1, 2, 4, 0, 3}},
+        {6, false, {0, 3, 4, 1, 2}},
+        {7, true, {1, 3, 4, 0, 2}},
+        {7, false, {0, 2, 1, 3, 4}},
+        {8, true, {0, 2, 3, 1, 4}},
+        {8, false, {1, 4, 0, 2, 3}},
+        // "" (none) < "host-address" < "shared-address"
+        {9, true, {1, 4, 3, 0, 2}},
+        {9, false, {0, 2, 3, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.column) + (c.ascending ? " ascending" : " descending"));
+        std::vector<DEVICE_INFO> sorted = devices;
+        SortDevices(sorted.data(), 5, c.column, c.ascending, adapter);
+        std::vector<int> order;
+        for (const DEVICE_INFO& d : sorted)
+            order.push_back(d.Mac[5]);
+        EXPECT_EQ(c.order, order);
+    }
+}
+
+// Status texts and questions name a listed device by its status name, and add the MAC where
+// another listed device goes by the same status name.
+TEST(ListedStatusName, AddsTheMacWhereNamesRepeat) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;  // the listed devices' names; record i has MAC ..:0i
+        std::vector<std::string> told;   // what ListedStatusName gives for each
+    };
+    const Case cases[] = {
+        {"all apart", {"camera", "door"}, {"camera", "door"}},
+        {"two cameras",
+         {"camera", "door", "camera"},
+         {"camera (00-40-8c-00-00-00)", "door", "camera (00-40-8c-00-00-02)"}},
+        {"no name is the MAC, and MACs differ",
+         {"", "", "N/A"},
+         {"00-40-8c-00-00-00", "00-40-8c-00-00-01", "00-40-8c-00-00-02"}},
+        {"names compare whole and in case",
+         {"Camera", "camera", "camera 2"},
+         {"Camera", "camera", "camera 2"}},
+        {"alone", {"camera"}, {"camera"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = std::make_unique<CDeviceTable>();
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            DEVICE_INFO d = blankRecord();
+            const std::uint8_t mac[6] = {0x00, 0x40, 0x8c, 0, 0, static_cast<std::uint8_t>(i)};
+            std::memcpy(d.Mac, mac, 6);
+            d.IpAddress[0] = 10;
+            d.IpAddress[3] = static_cast<std::uint8_t>(i + 1);
+            setName8(d, c.names[i]);
+            ASSERT_GE(table->Append(d, [](int, const DEVICE_INFO&) {}), 0);
+        }
+        std::vector<std::string> told;
+        for (int i = 0; i < table->m_nDeviceCount; ++i)
+            told.push_back(ListedStatusName(*table, i));
+        EXPECT_EQ(c.told, told);
+        std::vector<std::string> labels;
+        for (const ListedDevice& l : ListedDevices(*table))
+            labels.push_back(l.Label);
+        EXPECT_EQ(c.told, labels) << "the settings checks name them alike";
+        EXPECT_EQ("", ListedStatusName(*table, table->m_nDeviceCount));
+        EXPECT_EQ("", ListedStatusName(*table, -1));
+    }
+}
+
 }  // namespace
 }  // namespace netvane

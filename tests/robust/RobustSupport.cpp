@@ -20,7 +20,7 @@ Bytes TableBytes(const CDeviceTable& t) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
         bytes.insert(bytes.end(), p, p + sizeof v);
     }
-    bytes.insert(bytes.end(), t.m_bSortAscending, t.m_bSortAscending + 4);
+    bytes.insert(bytes.end(), t.m_bSortAscending, t.m_bSortAscending + CDeviceTable::SortColumns);
     return bytes;
 }
 

@@ -61,18 +61,33 @@ protected:
     }
 };
 
-TEST_F(DeviceModel, FourColumns) {
-    ASSERT_EQ(model.columnCount(), 4);
-    const char* texts[] = {"Device Name", "Model Name", "MAC Address", "IP Address"};
-    const int widths[] = {140, 75, 100, 245};
-    for (int c = 0; c < 4; ++c) {
+// The four columns of the default list, then those shown on request.
+TEST_F(DeviceModel, Columns) {
+    ASSERT_EQ(model.columnCount(), 10);
+    ASSERT_EQ(DeviceTableModel::DefaultColumnCount, 4);
+    const struct {
+        const char* text;
+        int width;
+        const char* key;
+    } columns[] = {
+        {"Device Name", 140, "name"},    {"Model Name", 75, "model"}, {"MAC Address", 100, "mac"},
+        {"IP Address", 245, "ip"},       {"Kind", 40, "kind"},        {"Subnet mask", 95, "mask"},
+        {"Gateway", 95, "gateway"},      {"DHCP", 40, "dhcp"},        {"Locked", 45, "locked"},
+        {"Conflicts", 130, "conflicts"},
+    };
+    for (int c = 0; c < 10; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString().toStdString(), texts[c]);
+        EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString().toStdString(), columns[c].text);
         EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
                   int(Qt::AlignLeft | Qt::AlignVCenter));
-        EXPECT_EQ(DeviceTableModel::nominalColumnWidth(c), widths[c]);
+        EXPECT_EQ(DeviceTableModel::nominalColumnWidth(c), columns[c].width);
+        EXPECT_EQ(DeviceTableModel::columnKey(c).toStdString(), columns[c].key);
+        EXPECT_EQ(DeviceTableModel::columnOfKey(QString::fromLatin1(columns[c].key)), c);
     }
-    EXPECT_FALSE(model.headerData(4, Qt::Horizontal).isValid());
+    EXPECT_EQ(DeviceTableModel::columnOfKey(QStringLiteral("Name")), -1);
+    EXPECT_EQ(DeviceTableModel::columnOfKey(QString()), -1);
+    EXPECT_EQ(DeviceTableModel::columnKey(10), QString());
+    EXPECT_FALSE(model.headerData(10, Qt::Horizontal).isValid());
     EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid());
     EXPECT_EQ(model.rowCount(), 0);
 }
@@ -257,7 +272,7 @@ TEST_F(DeviceModel, TooltipAndDescriptionSayWhatTheColourMeans) {
         SCOPED_TRACE(c.name);
         table.m_Devices[0].Locked = c.locked;
         SetStatus(0, c.status);
-        for (int column = 0; column < 4; ++column) {
+        for (int column = 0; column < DeviceTableModel::ColumnCount; ++column) {
             SCOPED_TRACE(column);
             const QModelIndex cell = model.index(0, column);
             EXPECT_EQ(cell.data(Qt::ToolTipRole).toString().toStdString(), c.says);
@@ -275,7 +290,7 @@ TEST_F(DeviceModel, RecordsChangedRepaintsEveryRow) {
     Show(2);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex(), model.index(0, 0));
-    EXPECT_EQ(changed[0][1].toModelIndex(), model.index(2, 3));
+    EXPECT_EQ(changed[0][1].toModelIndex(), model.index(2, DeviceTableModel::ColumnCount - 1));
     EXPECT_EQ(model.shownRow(), 2);
     EXPECT_EQ(model.index(2, 0).data(DeviceTableModel::RowPaintRole).toInt(),
               int(RowPaint::Highlight));
@@ -369,11 +384,11 @@ TEST_F(Sorting, TheSelectedRecordMovesWithItsStatus) {
               int(RowPaint::Default));
 }
 
-TEST_F(Sorting, ColumnsOutsideTheFourChangeNothing) {
+TEST_F(Sorting, NoColumnChangesNothing) {
     QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
     QSignalSpy sorted(&model, &DeviceTableModel::sorted);
     const std::vector<int> before = IpOrder();
-    for (int column : {-1, 4, 99}) {
+    for (int column : {-1, 10, 99}) {
         SCOPED_TRACE(column);
         EXPECT_FALSE(model.sortByColumn(column));
     }
@@ -479,7 +494,7 @@ TEST_F(DeviceModel, BurstSortsAndClearKeepTheModelConsistent) {
     const Comparator descending[] = {CompareNameDescending, CompareModelDescending,
                                      CompareMacDescending, CompareIpDescending};
     std::vector<DEVICE_INFO> expected(MAX_DEVICES);
-    for (int column = 0; column < 4; ++column) {
+    for (int column = 0; column < DeviceTableModel::ColumnCount; ++column) {
         for (bool up : {true, false}) {
             SCOPED_TRACE(std::to_string(column) + (up ? " ascending" : " descending"));
             std::copy(table.m_Devices, table.m_Devices + MAX_DEVICES, expected.begin());
@@ -487,9 +502,10 @@ TEST_F(DeviceModel, BurstSortsAndClearKeepTheModelConsistent) {
             ASSERT_TRUE(model.sortByColumn(column));
             EXPECT_EQ(model.lastSortOrder(), up ? Qt::AscendingOrder : Qt::DescendingOrder);
             EXPECT_TRUE(SameRecords(table.m_Devices, expected.data(), MAX_DEVICES));
-            const Comparator compare = up ? ascending[column] : descending[column];
-            for (int i = 1; i < MAX_DEVICES; ++i)
+            for (int i = 1; column < 4 && i < MAX_DEVICES; ++i) {
+                const Comparator compare = up ? ascending[column] : descending[column];
                 ASSERT_LE(compare(table.m_Devices[i - 1], table.m_Devices[i]), 0) << i;
+            }
             ExpectRowsShowRecords();
             EXPECT_EQ(model.index(view.currentIndex().row(), 2).data().toString(), currentMac);
         }

@@ -115,7 +115,8 @@ TEST_F(AddressCheck, ConflictsAreShownOnTheirRows) {
         const int row = RowOf(c.mac);
         ASSERT_GE(row, 0);
         const bool marked = !c.description.empty();
-        for (int column = 0; column < ui::DeviceTableModel::ColumnCount; ++column) {
+        // The list's default columns; the conflicts column is shown on request.
+        for (int column = 0; column < Model()->columnCount(); ++column) {
             const QModelIndex cell = Model()->index(row, column);
             const QVariant icon = cell.data(Qt::DecorationRole);
             EXPECT_EQ(marked && column == ui::DeviceTableModel::IpColumn,
