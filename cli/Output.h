@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Plan.h"
 #include "engine/Conflicts.h"
 #include "protocol/DeviceInfo.h"
 #include "records/DeviceRecords.h"
@@ -42,6 +43,8 @@ struct ConfigureReport {
     std::optional<DEVICE_INFO> Before;  // as discovery found it (none when not found)
     std::optional<DEVICE_INFO> After;   // as it showed (or, dry, would show) after; none unknown
     std::optional<bool> Acknowledged;   // once something was sent
+    std::optional<bool> Confirmed;      // once something was sent: shown by the rediscovery
+    PlanCells Wanted;                   // what the device should have, as a plan row asks it
     std::optional<int> Code;            // the refusal's code
     std::string Adapter;                // the interface it answered on ("" when not found)
 };
