@@ -69,7 +69,7 @@ std::string ReportCsv(const std::vector<ConfigureReport>& reports, const std::st
 QCommandLineOption reportOption() {
     return {"report",
             "Write a CSV report, one row per device: the settings before and after, the "
-            "outcome, whether the rediscovery confirmed it and the time. `apply` takes it as a "
+            "outcome, whether the rediscovery confirmed it and the time; apply takes it as a "
             "plan.",
             "FILE.csv"};
 }
