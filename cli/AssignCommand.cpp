@@ -10,6 +10,7 @@
 #include "cli/Assign.h"
 #include "cli/CommandSupport.h"
 #include "cli/Plan.h"
+#include "cli/Report.h"
 #include "engine/AddressPool.h"
 #include "engine/DeviceText.h"
 #include "engine/Text.h"
@@ -45,7 +46,8 @@ const CommandDescription& assignCommand() {
             "assign",
             "assign FIRST [--mask M] [--gateway G] [--dns A[,B]] [--interface IF]\n"
             "           [--only-shared | --model PATTERN | MAC ...] [--plan-only]\n"
-            "           [--restart-wait SECONDS] [--dry-run] [--force] [--json]",
+            "           [--restart-wait SECONDS] [--dry-run] [--force] [--json]\n"
+            "           [--report FILE.csv]",
             "Gives the devices found consecutive free fixed IPv4 addresses from FIRST upwards in\n"
             "its subnet (--mask; by default the adapter's subnet, which must hold FIRST): every\n"
             "listed device, or those whose address another listed device has too (--only-shared),\n"
@@ -70,7 +72,8 @@ const CommandDescription& assignCommand() {
             {{"dry-run",
               "Print, per device, \"unchanged\" or what would change; send no configuration."},
              {"force", "Send settings that look like a slip (see set --help)."},
-             {"json", "Print the report as JSON (as apply does)."}});
+             {"json", "Print the report as JSON (as apply does)."},
+             reportOption()});
         return s;
     }();
     return command;
@@ -87,6 +90,8 @@ int cmdAssign(const QStringList& args) {
     std::uint32_t restartWait = 0;
     if (!readRestartWait(p, restartWait))
         return kBadInput;
+    if (p.isSet("report") && (p.isSet("dry-run") || request.PlanOnly))
+        return badInput("assign: --report goes with neither --dry-run nor --plan-only");
     AdapterRecord adapter;
     if (const int rc = adapterFor(p.value("interface"), request.First, adapter))
         return rc;
@@ -95,6 +100,9 @@ int cmdAssign(const QStringList& args) {
     if (const std::string refused = poolFor(request, own, pool); !refused.empty())
         return badInput(refused);
 
+    ReportFile reportFile;
+    if (const int rc = reportFile.open(p))
+        return rc;
     AdapterSessions opened;
     if (const int rc =
             openSessions(QString::fromStdString(adapter.name), false, progressWanted(), opened))
@@ -159,7 +167,7 @@ int cmdAssign(const QStringList& args) {
             print(ConfigureJson(infoOf(adapter), p.isSet("dry-run"), {}));
         const bool nothingToDo =
             chosen.empty() && missing.empty() && request.Select == AssignRequest::Selection::Shared;
-        return nothingToDo ? kOk : kFailed;
+        return reportFile.finish({}, nothingToDo ? kOk : kFailed);
     }
     ApplyRun run;
     run.Source = "plan";
@@ -168,6 +176,7 @@ int cmdAssign(const QStringList& args) {
     run.Force = p.isSet("force");
     run.Json = p.isSet("json");
     run.AddressesAsked = true;
+    run.Report = &reportFile;
     const int status = applyRows(opened, rows, run);
     return status == kOk && leftOut ? kFailed : status;
 }

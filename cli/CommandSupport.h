@@ -169,6 +169,8 @@ std::vector<std::string> addressesInUse(const AdapterRecord& adapter,
 int discoverForConfiguration(AdapterSessions& opened, std::uint32_t sweep);
 
 // How the rows of a plan are applied: apply's options, and the name its messages give the plan.
+class ReportFile;
+
 struct ApplyRun {
     std::string Source;  // FILE in "FILE:LINE: message"
     std::uint32_t Sweep = 0;
@@ -179,6 +181,8 @@ struct ApplyRun {
     // The plan's fixed addresses were chosen with the neighbour check's answers: it is not made
     // again.
     bool AddressesAsked = false;
+    // --report: written with the rows' outcomes at the end (opened before anything was sent).
+    ReportFile* Report = nullptr;
 };
 
 // What apply does once the devices are discovered: checks every row against its device (nothing

@@ -17,6 +17,7 @@
 
 #include "cli/Diagnose.h"
 #include "cli/Output.h"
+#include "cli/Report.h"
 #include "cli/Session.h"
 #include "cli/Watch.h"
 #include "engine/DeviceWatch.h"
@@ -32,8 +33,8 @@ const char* const kUsage =
     "\n"
     "Commands:\n"
     "  adapters [--json]                      the adapters the window lists\n"
-    "  discover [--interface IF] [--all-adapters] [--sweep A.B.C.0/24] [--json | --csv]\n"
-    "      [--watch [--interval SECONDS]]\n"
+    "  discover [--interface IF] [--all-adapters] [--sweep A.B.C.0/24]\n"
+    "      [--json | --csv | --plan] [--watch [--interval SECONDS]]\n"
     "                                         find the devices, or watch them come,\n"
     "                                         change and leave\n"
     "  set MAC (--dhcp | --auto | --ip A --mask M [--gateway G])\n"
@@ -41,12 +42,14 @@ const char* const kUsage =
     "      [--ipv6 ADDR/PREFIX [--ipv6-gateway G] | --ipv6-dhcp]\n"
     "      [--ipv6-dns A [--ipv6-dns B] | --ipv6-dns-auto]\n"
     "      [--interface IF] [--sweep A.B.C.0/24] [--no-verify] [--force]\n"
+    "      [--report FILE.csv]\n"
     "                                         configure one device\n"
     "  apply PLAN.csv [--interface IF] [--sweep A.B.C.0/24] [--dry-run] [--force] [--json]\n"
+    "      [--report FILE.csv]\n"
     "                                         configure the devices of a plan\n"
     "  assign FIRST [--mask M] [--gateway G] [--dns A[,B]] [--interface IF]\n"
     "      [--only-shared | --model PATTERN | MAC ...] [--plan-only] [--dry-run] [--force]\n"
-    "      [--json]\n"
+    "      [--json] [--report FILE.csv]\n"
     "                                         give devices consecutive free addresses\n"
     "  diagnose [--interface IF]              explain an empty or partial discovery\n"
     "\n"
@@ -97,11 +100,12 @@ const CommandDescription& discoverCommand() {
     static const CommandDescription command = [] {
         CommandDescription s{
             "discover",
-            "discover [--interface IF] [--all-adapters] [--sweep A.B.C.0/24] [--json | --csv]\n"
-            "                    [--watch [--interval SECONDS]]",
+            "discover [--interface IF] [--all-adapters] [--sweep A.B.C.0/24]\n"
+            "                    [--json | --csv | --plan] [--watch [--interval SECONDS]]",
             "One discovery run, with the window's requests and timing: broadcasts, or "
             "with --sweep\nthe 255 hosts of a /24 network. Prints a table, one JSON "
-            "document or CSV.\nWith --watch the discovery is repeated and each device that "
+            "document, CSV, or\na plan for apply with the settings each device has now.\nWith "
+            "--watch the discovery is repeated and each device that "
             "appears, changes or\nleaves (not seen in 3 rounds in a row) is printed as it "
             "happens, one line each\n(one JSON object per line with --json), until SIGINT or "
             "SIGTERM.",
@@ -112,6 +116,9 @@ const CommandDescription& discoverCommand() {
               "device is tagged with its adapter."},
              {"json", "Print one JSON document (with --watch: one JSON object per event)."},
              {"csv", "Print CSV with a header row."},
+             {"plan",
+              "Print a plan CSV (the columns apply reads) of the devices with the settings "
+              "they have now, to edit and apply."},
              {"watch", "Repeat the discovery and print what appears, changes and leaves."},
              {"interval",
               "With --watch: begin a discovery every SECONDS (default 5, 0.1 to 86400).",
@@ -177,10 +184,10 @@ int cmdDiscover(const QStringList& args) {
         return rc;
     if (!positional.isEmpty())
         return badInput("discover: unexpected argument '" + utf8(positional.front()) + "'");
-    if (p.isSet("json") && p.isSet("csv"))
-        return badInput("discover: --json and --csv exclude each other");
+    if ((p.isSet("json") ? 1 : 0) + (p.isSet("csv") ? 1 : 0) + (p.isSet("plan") ? 1 : 0) > 1)
+        return badInput("discover: --json, --csv and --plan exclude each other");
     const bool watching = p.isSet("watch");
-    if (watching && p.isSet("csv"))
+    if (watching && (p.isSet("csv") || p.isSet("plan")))
         return badInput("discover: --watch prints lines or JSON, not CSV");
     if (p.isSet("interval") && !watching)
         return badInput("discover: --interval goes with --watch");
@@ -242,6 +249,8 @@ int cmdDiscover(const QStringList& args) {
                            : DevicesJson(infos.front(), devices, conflicts));
     else if (p.isSet("csv"))
         print(DevicesCsv(devices, conflicts, adapterOf));
+    else if (p.isSet("plan"))
+        print(PlanCsv(devices));
     else
         print(DevicesTable(devices, conflicts, adapterOf));
     if (full)

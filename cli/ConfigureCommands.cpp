@@ -16,6 +16,7 @@
 
 #include "cli/Output.h"
 #include "cli/Plan.h"
+#include "cli/Report.h"
 #include "cli/Request.h"
 #include "cli/Session.h"
 #include "engine/BatchConfig.h"
@@ -87,9 +88,19 @@ ConfigureReport sentReport(const DEVICE_INFO& device, int line, const IP_SETTING
     r.Before = device;
     r.After = afterOf(device, settings, verdict, verified);
     r.Acknowledged = verdict.Acknowledged;
+    r.Confirmed = verified != nullptr && verified->Confirmed;
     if (result.Outcome == ConfigOutcome::Refused)
         r.Code = result.Code;
     return r;
+}
+
+// What the device should have: the request made on its panel, or as asked when the device is
+// not known or does not take it.
+PlanCells wantedOf(const SettingsRequest& request, const std::optional<DEVICE_INFO>& before) {
+    IP_SETTINGS settings;
+    if (before && SettingsFor(*before, request, settings).empty())
+        return PlanCellsOf(DeviceWithSettings(*before, settings));
+    return PlanCellsOf(request);
 }
 
 }  // namespace
@@ -192,7 +203,7 @@ const CommandDescription& setCommand() {
             "           [--ipv6 ADDR/PREFIX [--ipv6-gateway G] | --ipv6-dhcp]\n"
             "           [--ipv6-dns A [--ipv6-dns B] | --ipv6-dns-auto]\n"
             "           [--interface IF] [--sweep A.B.C.0/24] [--restart-wait SECONDS]\n"
-            "           [--no-verify] [--dry-run] [--force] [--json]",
+            "           [--no-verify] [--dry-run] [--force] [--json] [--report FILE.csv]",
             "Finds the device by a discovery run and sends it what the window sends for the same\n"
             "choices in its settings panel; what is not given stays as the panel shows it. Then\n"
             "rediscovers every 500 ms until the device, back from its restart, shows the new\n"
@@ -206,6 +217,7 @@ const CommandDescription& setCommand() {
             {{"no-verify", "Do not wait for the restart and rediscover."},
              {"dry-run", "Print \"unchanged\" or what would change; send no configuration."},
              {"json", "Print the result as JSON."},
+             reportOption(),
              {"force",
               "Send settings that look like a slip (an address another device or host uses, a "
               "network or broadcast address, a broken mask, a gateway outside the subnet, this "
@@ -241,6 +253,11 @@ int cmdSet(const QStringList& args) {
     std::uint32_t restartWait = 0;
     if (!readRestartWait(p, restartWait))
         return kBadInput;
+    if (p.isSet("report") && p.isSet("dry-run"))
+        return badInput("set: --report and --dry-run exclude each other");
+    ReportFile reportFile;
+    if (const int rc = reportFile.open(p))
+        return rc;
     // Without --interface (and --sweep) the device is looked for on every adapter and
     // configured through the one it answers on.
     AdapterSessions opened;
@@ -259,10 +276,11 @@ int cmdSet(const QStringList& args) {
     const bool dry = p.isSet("dry-run");
     std::size_t which = 0;
     if (const int rc = adapterOfMac(opened, mac, which)) {
+        ConfigureReport missing = unsentReport(mac, 0, nullptr, "not-found");
+        missing.Wanted = wantedOf(request, std::nullopt);
         if (rc == kFailed && json)
-            print(ConfigureJson(infoOf(opened.Adapters.front()), dry,
-                                {unsentReport(mac, 0, nullptr, "not-found")}));
-        return rc;
+            print(ConfigureJson(infoOf(opened.Adapters.front()), dry, {missing}));
+        return rc == kFailed ? reportFile.finish({missing}, rc) : rc;
     }
     Session& session = *opened.Sessions[which];
     const AdapterRecord& adapter = opened.Adapters[which];
@@ -270,12 +288,12 @@ int cmdSet(const QStringList& args) {
     const DEVICE_INFO device = *findMac(session.Table(), mac);
     if (device.Locked != 0) {
         error(macText + ": the device is locked; nothing sent");
-        if (json) {
-            ConfigureReport locked = unsentReport(mac, 0, &device, "locked");
-            locked.Adapter = adapter.name;
+        ConfigureReport locked = unsentReport(mac, 0, &device, "locked");
+        locked.Adapter = adapter.name;
+        locked.Wanted = wantedOf(request, device);
+        if (json)
             print(ConfigureJson(where, dry, {locked}));
-        }
-        return kRefused;
+        return reportFile.finish({locked}, kRefused);
     }
     IP_SETTINGS settings;
     if (const std::string refused = SettingsFor(device, request, settings); !refused.empty()) {
@@ -317,18 +335,20 @@ int cmdSet(const QStringList& args) {
             report = sentReport(device, 0, settings, result, verified);
             report.Result = verdictOf(result, verified).Text;
             exit = verdictOf(result, verified).Exit;
+            report.Wanted = wantedOf(request, device);
             if (!verify || report.Outcome != "changed") {
                 if (const int rc = sendTrouble(session, adapter))
-                    return rc;
+                    return reportFile.finish({report}, rc);
             }
         }
     }
     report.Adapter = adapter.name;
+    report.Wanted = wantedOf(request, device);
     if (json)
         print(ConfigureJson(where, dry, {report}));
     else
         print(macText + ": " + report.Result + "\n");
-    return exit;
+    return reportFile.finish({report}, exit);
 }
 
 // ---- apply ----------------------------------------------------------------------------------
@@ -338,7 +358,7 @@ const CommandDescription& applyCommand() {
         CommandDescription s{
             "apply",
             "apply PLAN.csv [--interface IF] [--sweep A.B.C.0/24] [--restart-wait SECONDS]\n"
-            "           [--dry-run] [--force] [--json]",
+            "           [--dry-run] [--force] [--json] [--report FILE.csv]",
             "Configures the devices of a plan (a CSV file with the header row\n"
             "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway): every "
             "row is\nchecked first, then the devices are configured at the same time and "
@@ -352,7 +372,8 @@ const CommandDescription& applyCommand() {
               "Check the plan against the devices found and print, per device, \"unchanged\" "
               "or what would change; send no configuration."},
              {"force", "Send settings that look like a slip (see set --help)."},
-             {"json", "Print the report as JSON."}});
+             {"json", "Print the report as JSON."},
+             reportOption()});
         return s;
     }();
     return command;
@@ -382,6 +403,11 @@ int cmdApply(const QStringList& args) {
             error(e);
         return kBadInput;
     }
+    if (p.isSet("report") && p.isSet("dry-run"))
+        return badInput("apply: --report and --dry-run exclude each other");
+    ReportFile reportFile;
+    if (const int rc = reportFile.open(p))
+        return rc;
     // Without --interface (and --sweep) each device is looked for on every adapter and
     // configured through the one it answers on.
     AdapterSessions opened;
@@ -398,6 +424,7 @@ int cmdApply(const QStringList& args) {
     run.DryRun = p.isSet("dry-run");
     run.Force = p.isSet("force");
     run.Json = p.isSet("json");
+    run.Report = &reportFile;
     return applyRows(opened, rows, run);
 }
 
@@ -546,6 +573,7 @@ int applyRows(AdapterSessions& opened, const std::vector<PlanRow>& rows, const A
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (reports[i].Outcome != "not-found")
             reports[i].Adapter = opened.Adapters[adapterOfRow[i]].name;
+        reports[i].Wanted = wantedOf(rows[i].Request, reports[i].Before);
     }
     bool allOk = true;
     for (const ConfigureReport& r : reports)
@@ -560,7 +588,8 @@ int applyRows(AdapterSessions& opened, const std::vector<PlanRow>& rows, const A
             print(r.Mac + "  " + text + "\n");
         }
     }
-    return allOk ? kOk : kFailed;
+    const int status = allOk ? kOk : kFailed;
+    return run.Report != nullptr ? run.Report->finish(reports, status) : status;
 }
 
 }  // namespace netvane::cli

@@ -6,49 +6,27 @@
 #include <string>
 #include <vector>
 
-#include <QJsonObject>
-
+#include "cli/Plan.h"
 #include "engine/Conflicts.h"
 #include "protocol/DeviceInfo.h"
+#include "records/DeviceRecords.h"
 
 namespace netvane::cli {
 
-struct AdapterInfo {
-    std::string Interface;  // "eth0"
-    std::string Mac;        // "02:00:00:00:00:01"
-    std::string Ipv4;       // "10.0.0.1"
-};
+// The device list as CSV and JSON is shared with the window (records/DeviceRecords.h).
+using netvane::AdapterInfo;
+using netvane::DeviceJsonObject;
+using netvane::DevicesCsv;
+using netvane::DevicesJson;
+using netvane::KindText;
 
-const char* KindText(const DEVICE_INFO& device);  // "B4", "B6" or "A"
-
-// `conflicts` holds the marks of each device (engine/Conflicts.h), in the devices' order; a
-// device without an entry has none.
-
-// `adapterOf`, when given, holds the interface each device answered on, one per device.
-
+// `conflicts` and `adapterOf` as for DevicesCsv.
 // The window's four columns plus the kind, aligned, with a header line. With `adapterOf` an
 // "Adapter" column after them. When a device has a conflict, a last column "Conflicts" names
 // them as the JSON does ("shared-address, ...").
 std::string DevicesTable(const std::vector<DEVICE_INFO>& devices,
                          const std::vector<DeviceConflicts>& conflicts = {},
                          const std::vector<std::string>& adapterOf = {});
-// {"adapter": {...}, "devices": [...]}, indented, ending with a newline. Each device has
-// "conflicts": ["shared-address", "host-address", "outside-subnet"] (those it has; [] for none).
-std::string DevicesJson(const AdapterInfo& adapter, const std::vector<DEVICE_INFO>& devices,
-                        const std::vector<DeviceConflicts>& conflicts = {});
-// {"adapters": [...], "devices": [...]} where each device has also its "adapter" (interface
-// name).
-std::string DevicesJson(const std::vector<AdapterInfo>& adapters,
-                        const std::vector<DEVICE_INFO>& devices,
-                        const std::vector<std::string>& adapterOf,
-                        const std::vector<DeviceConflicts>& conflicts = {});
-// mac,kind,name,model,ip,mask,gateway,dhcp,locked,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway,
-// with `adapterOf` adapter, then conflicts (the names joined by ';')
-std::string DevicesCsv(const std::vector<DEVICE_INFO>& devices,
-                       const std::vector<DeviceConflicts>& conflicts = {},
-                       const std::vector<std::string>& adapterOf = {});
-// One device as the JSON documents show it, without its conflicts.
-QJsonObject DeviceJsonObject(const DEVICE_INFO& device);
 
 // The settings a configuration changes, as `discover --json` names them; what differs between the
 // two records: "ip 192.168.1.64 -> 10.0.0.21, gateway 0.0.0.0 -> 10.0.0.254" ("" when nothing).
@@ -65,6 +43,8 @@ struct ConfigureReport {
     std::optional<DEVICE_INFO> Before;  // as discovery found it (none when not found)
     std::optional<DEVICE_INFO> After;   // as it showed (or, dry, would show) after; none unknown
     std::optional<bool> Acknowledged;   // once something was sent
+    std::optional<bool> Confirmed;      // once something was sent: shown by the rediscovery
+    PlanCells Wanted;                   // what the device should have, as a plan row asks it
     std::optional<int> Code;            // the refusal's code
     std::string Adapter;                // the interface it answered on ("" when not found)
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "engine/Ipv6Text.h"
 #include "engine/TerminalText.h"
 #include "engine/Text.h"
 
@@ -84,7 +85,104 @@ bool splitLine(const std::string& line, char separator, std::vector<std::string>
     return true;
 }
 
+std::string addressCell(const std::uint8_t a[4]) {
+    return PackIpv4(a) == 0 ? "" : DottedQuad(a);
+}
+
+std::string addressCell(const std::optional<std::uint32_t>& a) {
+    return a ? DottedQuad(*a) : "";
+}
+
+std::string ipv6Cell(const std::uint8_t a[16]) {
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        if (a[i] != 0)
+            return Ipv6ToText(a, text) ? text : "";
+    }
+    return "";
+}
+
+bool reportOnly(const std::string& name) {
+    for (const std::string& c : ReportOnlyColumns()) {
+        if (name == c)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+const std::vector<std::string>& PlanColumns() {
+    static const std::vector<std::string> columns(kColumns.begin(), kColumns.end());
+    return columns;
+}
+
+const std::vector<std::string>& ReportOnlyColumns() {
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> c = {"name", "model"};
+        for (std::size_t i = 1; i < kColumns.size(); ++i)
+            c.push_back(std::string("before_") + kColumns[i]);
+        for (const char* more : {"outcome", "confirmed", "time"})
+            c.push_back(more);
+        return c;
+    }();
+    return columns;
+}
+
+PlanCells PlanCellsOf(const DEVICE_INFO& d) {
+    PlanCells c;
+    const bool dhcp = d.DhcpEnabled != 0;
+    if (d.Kind != KIND_A && d.AutoMode == (AUTO_OFFERED | AUTO_ON)) {
+        c.Mode = "auto";
+    } else if (dhcp) {
+        c.Mode = "dhcp";
+    } else {
+        c.Mode = "static";
+        c.Ip = DottedQuad(d.IpAddress);
+        c.Mask = DottedQuad(d.SubnetMask);
+        c.Gateway = addressCell(d.Gateway);
+    }
+    // The panel shows the servers as chosen by hand unless they come with an address by DHCP.
+    if (d.Kind != KIND_B4 && !(dhcp && (d.Flags & FLAG_IPV4_DNS_AUTO) != 0)) {
+        c.Dns1 = addressCell(d.Dns1);
+        c.Dns2 = addressCell(d.Dns2);
+    }
+    const bool ipv6 = d.Kind != KIND_B4 && (d.Flags & FLAG_IPV6) != 0;
+    if (ipv6 && (d.Flags & FLAG_IPV6_DHCP) == 0 && !ipv6Cell(d.Ipv6Address).empty()) {
+        c.Ipv6 = ipv6Cell(d.Ipv6Address);
+        c.Ipv6Prefix = std::to_string(d.Ipv6PrefixLength);
+        c.Ipv6Gateway = ipv6Cell(d.Ipv6Gateway);
+    }
+    return c;
+}
+
+PlanCells PlanCellsOf(const SettingsRequest& r) {
+    PlanCells c;
+    switch (r.Ipv4Mode) {
+        case SettingsForm::Ipv4::Dhcp:
+            c.Mode = "dhcp";
+            break;
+        case SettingsForm::Ipv4::Auto:
+            c.Mode = "auto";
+            break;
+        case SettingsForm::Ipv4::Static:
+            c.Mode = "static";
+            c.Ip = addressCell(r.Address);
+            c.Mask = addressCell(r.Mask);
+            c.Gateway = addressCell(r.Gateway);
+            break;
+    }
+    if (r.Dns == SettingsRequest::Choice::Manual) {
+        c.Dns1 = addressCell(r.Dns1);
+        c.Dns2 = addressCell(r.Dns2);
+    }
+    if (r.Ipv6 == SettingsRequest::Choice::Manual) {
+        c.Ipv6 = r.Ipv6Address;
+        c.Ipv6Prefix = std::to_string(r.Ipv6Prefix);
+        c.Ipv6Gateway = r.Ipv6Gateway;
+    }
+    return c;
+}
 
 std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileName,
                               std::vector<std::string>& errors) {
@@ -133,6 +231,8 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
                     if (lower(fields[i]) == kColumns[k])
                         known = static_cast<int>(k);
                 }
+                if (known < 0 && reportOnly(lower(fields[i])))
+                    continue;
                 if (known < 0)
                     error("unknown column '" + fields[i] + "'");
                 else if (columnOf[known] >= 0)

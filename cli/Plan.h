@@ -9,6 +9,24 @@
 
 namespace netvane::cli {
 
+// The cells of one plan row after its mac, in the columns `apply` reads; "" for an empty cell.
+struct PlanCells {
+    std::string Mode, Ip, Mask, Gateway, Dns1, Dns2, Ipv6, Ipv6Prefix, Ipv6Gateway;
+};
+
+// The settings the device shows, as the row that asks for them: its mode; address, mask and
+// gateway with a fixed address; its DNS servers when they are not obtained automatically; its
+// IPv6 address when it is fixed. A plan of such rows leaves every device unchanged.
+PlanCells PlanCellsOf(const DEVICE_INFO& device);
+// The request as a row asks for it (automatic DNS has no cell: left empty, it is kept).
+PlanCells PlanCellsOf(const SettingsRequest& request);
+
+// The names of the columns, in the order a plan is written: "mac", "mode", "ip", ...
+const std::vector<std::string>& PlanColumns();
+// The other columns of a report of `set` or `apply` (see cli/Report.h): the plan reader skips
+// them, so that a report is a plan of what each device should have.
+const std::vector<std::string>& ReportOnlyColumns();
+
 struct PlanRow {
     int Line = 0;  // 1-based line in the file
     std::uint8_t Mac[6] = {};
@@ -16,10 +34,10 @@ struct PlanRow {
 };
 
 // Reads and checks a whole plan. A UTF-8 byte order mark is skipped; header names are read in any
-// case; the header's separator (a comma, or a semicolon when it has no comma) separates every
-// row; a leading ' that guards a cell from a spreadsheet is taken off. Every problem is reported
-// as "FILE:LINE: message" in `errors`
-// (all of them, not only the first); the plan is usable only when `errors` is empty.
+// case; the columns of a report (ReportOnlyColumns) are skipped; the header's separator (a comma,
+// or a semicolon when it has no comma) separates every row; a leading ' that guards a cell from a
+// spreadsheet is taken off. Every problem is reported as "FILE:LINE: message" in `errors` (all of
+// them, not only the first); the plan is usable only when `errors` is empty.
 std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileName,
                               std::vector<std::string>& errors);
 

@@ -1,5 +1,6 @@
 #include "fuzz/CliFuzzEntries.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,6 +32,43 @@ void checkShown(const std::string& shown) {
         FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
 }
 
+// The cells of a row, each quoted, as a plan line.
+std::string quotedLine(const std::vector<std::string>& cells) {
+    std::string line;
+    for (const std::string& cell : cells) {
+        line += line.empty() ? "\"" : ",\"";
+        for (const char c : cell)
+            line += c == '"' ? std::string("\"\"") : std::string(1, c);
+        line += '"';
+    }
+    return line + "\n";
+}
+
+// A row that needs no device, written again as a plan row (as a report writes what a device
+// should have), reads back as the same request.
+void checkWrittenAgain(const cli::PlanRow& row) {
+    const cli::SettingsRequest& r = row.Request;
+    if (!cli::CheckRequest(r).empty())
+        return;
+    const cli::PlanCells c = cli::PlanCellsOf(r);
+    std::string header;
+    for (const std::string& name : cli::PlanColumns())
+        header += (header.empty() ? "" : ",") + name;
+    const std::string plan = header + "\n" +
+                             quotedLine({cli::MacText(row.Mac), c.Mode, c.Ip, c.Mask, c.Gateway,
+                                         c.Dns1, c.Dns2, c.Ipv6, c.Ipv6Prefix, c.Ipv6Gateway});
+    std::vector<std::string> errors;
+    const std::vector<cli::PlanRow> again = cli::ReadPlan(plan, "again.csv", errors);
+    FUZZ_CHECK(errors.empty() && again.size() == 1);
+    const cli::SettingsRequest& a = again.front().Request;
+    FUZZ_CHECK(std::equal(row.Mac, row.Mac + 6, again.front().Mac));
+    FUZZ_CHECK(a.Ipv4Mode == r.Ipv4Mode && a.Address == r.Address && a.Mask == r.Mask &&
+               a.Gateway == r.Gateway);
+    FUZZ_CHECK(a.Dns == r.Dns && a.Dns1 == r.Dns1 && a.Dns2 == r.Dns2);
+    FUZZ_CHECK(a.Ipv6 == r.Ipv6 && a.Ipv6Address == r.Ipv6Address && a.Ipv6Prefix == r.Ipv6Prefix &&
+               a.Ipv6Gateway == r.Ipv6Gateway);
+}
+
 }  // namespace
 
 int PlanOne(const std::uint8_t* data, std::size_t size) {
@@ -44,6 +82,7 @@ int PlanOne(const std::uint8_t* data, std::size_t size) {
     for (const cli::PlanRow& row : rows) {
         FUZZ_CHECK(row.Line > previous && row.Line <= lines);
         previous = row.Line;
+        checkWrittenAgain(row);
     }
     for (const std::string& e : errors) {
         FUZZ_CHECK(e.rfind("f.csv:", 0) == 0);

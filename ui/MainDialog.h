@@ -53,12 +53,20 @@ public:
     // Where "Set IP" asks whether a fixed address is free; nullptr: the kernel's neighbour table
     // (the default). The probe outlives the window.
     void setNeighbourProbe(NeighbourProbe* probe);
+    // The name a chosen file is saved under: as chosen when it ends in .csv or .json (in any
+    // case), else with .csv added.
+    static QString listFileName(const QString& chosen);
+    // The rows the list shows, in its order, as "Save list..." writes them.
+    std::string listedDevicesText(bool json) const;
 
 public slots:
     void enumerate();
     void sweep();
     void setIp();
     void about();
+    // "Save list..." (Ctrl+S): asks for a file and writes the rows the list shows, in its order,
+    // as `netvane-cli discover --csv` (or --json for a name ending in .json) prints them.
+    void saveList();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,6 +126,8 @@ private:
     void copyRow(int row);
     void openWebPage(int row);
     std::string rowText(int row) const;
+    // Writes the listed devices to `path` atomically; a failure is said in a message box.
+    void writeList(const QString& path);
 
     RunTimer& m_timer;
     CDeviceTable m_table;

@@ -228,6 +228,8 @@ void MainDialog::showRowMenu(int row, const QPoint& globalPos) {
         if (row < m_table.m_nDeviceCount)
             openWebPage(row);
     });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Save list..."), this, &MainDialog::saveList);
     menu->popup(globalPos);
 }
 

@@ -193,6 +193,8 @@ void MainDialog::buildLayout() {
         m_filter->setFocus(Qt::ShortcutFocusReason);
         m_filter->selectAll();
     });
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, &MainDialog::saveList);
     connect(m_list, &DeviceListView::rowMenuRequested, this, &MainDialog::showRowMenu);
     connect(m_list, &DeviceListView::headerMenuRequested, this, &MainDialog::showHeaderMenu);
     connect(m_list, &DeviceListView::copyRequested, this, [this] {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -1603,12 +1604,13 @@ TEST_F(Cli, AssignGivesTenDevicesOnOneAddressTheirOwn) {
         EXPECT_EQ(10u, Occurrences(dry.Out, "  ip 192.168.1.10 -> 10.42.0.1")) << dry.Out;
     }
 
-    // Assigned and confirmed.
+    // Assigned and confirmed, with a report of it.
+    const std::string report = "/tmp/nvcli-assigned-" + std::to_string(getpid()) + ".csv";
     {
         Capture capture(net.LocalInterface());
         const auto start = std::chrono::steady_clock::now();
-        const CliResult r =
-            RunCli("assign 10.42.0.100 --only-shared --json --restart-wait 2" + If());
+        const CliResult r = RunCli("assign 10.42.0.100 --only-shared --json --restart-wait 2" +
+                                   If() + " --report " + report);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();
@@ -1619,6 +1621,11 @@ TEST_F(Cli, AssignGivesTenDevicesOnOneAddressTheirOwn) {
         EXPECT_EQ(10u, Occurrences(r.Out, R"("outcome": "changed",)")) << r.Out;
         EXPECT_EQ(10u, Occurrences(r.Out, R"("result": "ok")")) << r.Out;
         EXPECT_EQ(10, capture.Count(kConfigFilter));
+        std::ifstream in(report);
+        const std::string rows((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(10u, Occurrences(rows, ",changed,yes,")) << rows;
+        for (const std::string& ip : given)
+            EXPECT_EQ(1u, Occurrences(rows, ",static," + ip + ",255.255.255.0,")) << rows;
     }
     const CliResult after = RunCli("discover --csv" + If());
     const std::map<std::string, std::string> ips = CsvColumn(after.Out, 4);
@@ -1651,6 +1658,7 @@ TEST_F(Cli, AssignGivesTenDevicesOnOneAddressTheirOwn) {
         {"the same assign", "assign 10.42.0.100 --only-shared --json",
          "netvane-cli: no listed device shares its address; nothing sent\n", 0},
         {"the ten by their MACs", "assign 10.42.0.100 --json" + named, "", 10},
+        {"the report as a plan", "apply --json " + report, "", 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1663,6 +1671,7 @@ TEST_F(Cli, AssignGivesTenDevicesOnOneAddressTheirOwn) {
         EXPECT_EQ(c.unchanged, Occurrences(r.Out, R"("outcome": "unchanged",)")) << r.Out;
         EXPECT_EQ(0, capture.Count(kConfigFilter));
     }
+    std::remove(report.c_str());
 
     // Devices left out are named with the reason, and the status says not all got an address.
     const CliResult tail = RunCli("assign 10.42.0.253 --model nv-box --plan-only" + If());

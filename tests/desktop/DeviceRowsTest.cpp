@@ -80,7 +80,7 @@ TEST_F(DeviceRows, RowMenuCopiesAndOpensTheWebPage) {
         QApplication::clipboard()->setText(QStringLiteral("untouched"));
         ASSERT_TRUE(RightClickRow(w.dlg, row));
         EXPECT_EQ((std::vector<std::string>{"Copy IP address", "Copy MAC address", "Copy row", "",
-                                            "Open web page"}),
+                                            "Open web page", "", "Save list..."}),
                   RowMenuItems());
         // The right click selected the row, as a left click does.
         EXPECT_EQ(row, w.dlg.table().m_nSelected);

@@ -391,7 +391,7 @@ TEST(WindowMends, ShiftF10OpensTheRowMenuAsTheMenuKeyDoes) {
         ASSERT_TRUE(clickRow(k.dlg, "deviceList", 2));
         pressKey(k.dlg, c.key, c.modifiers);
         EXPECT_EQ((std::vector<std::string>{"Copy IP address", "Copy MAC address", "Copy row", "",
-                                            "Open web page"}),
+                                            "Open web page", "", "Save list..."}),
                   RowMenuItems());
         QApplication::clipboard()->setText(QStringLiteral("untouched"));
         ASSERT_TRUE(ChooseRowMenuItem("Copy IP address"));

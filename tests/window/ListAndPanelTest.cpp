@@ -311,7 +311,7 @@ TEST_F(ListAndPanel, RowMenuCopiesAndOpensTheWebPage) {
         setClipboardText("untouched");
         ASSERT_TRUE(clickListRow(dlg, "deviceList", row, Qt::RightButton));
         EXPECT_EQ((std::vector<std::string>{"Copy IP address", "Copy MAC address", "Copy row", "",
-                                            "Open web page"}),
+                                            "Open web page", "", "Save list..."}),
                   openMenuItems());
         // The right click selected the row, as a left click does.
         EXPECT_EQ(row, Table().m_nSelected);
