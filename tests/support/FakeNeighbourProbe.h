@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,11 @@ public:
             return false;
         const int generation = ++m_generation;
         m_pending = true;
-        if (reply) {
-            NeighbourEntry entry = *reply;
+        const auto particular = replies.find(address);
+        const std::optional<NeighbourEntry> what =
+            particular != replies.end() ? std::optional(particular->second) : reply;
+        if (what) {
+            NeighbourEntry entry = *what;
             entry.Address = address;
             m_time.scheduleIn(delayMs, [this, generation, entry] {
                 if (m_pending && generation == m_generation)
@@ -64,6 +68,8 @@ public:
 
     // What the network answers, `delayMs` after the question; none: the test answers itself.
     std::optional<NeighbourEntry> reply = Free();
+    // What the network answers for particular addresses, instead of `reply`.
+    std::map<std::uint32_t, NeighbourEntry> replies;
     std::uint64_t delayMs = 40;
     // False: the question cannot be asked (no such interface, no socket).
     bool canAsk = true;
