@@ -40,11 +40,14 @@ std::uint32_t maskOf(int prefix) {
 }  // namespace
 
 AssignDialog::AssignDialog(std::vector<DEVICE_INFO> devices, std::vector<int> chosen,
-                           AdapterAddresses adapter, QWidget* parent)
+                           AdapterAddresses adapter, NeighbourProbe* probe,
+                           const std::string& interfaceName, QWidget* parent)
     : QDialog(parent),
       m_devices(std::move(devices)),
       m_chosen(std::move(chosen)),
-      m_adapter(std::move(adapter)) {
+      m_adapter(std::move(adapter)),
+      m_probe(probe),
+      m_interface(interfaceName) {
     setObjectName(QStringLiteral("assignDialog"));
     setWindowTitle(QStringLiteral("Assign Addresses"));
 
@@ -53,6 +56,7 @@ AssignDialog::AssignDialog(std::vector<DEVICE_INFO> devices, std::vector<int> ch
                              this);
     intro->setWordWrap(true);
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto field = [this, form](const char* name, const char* label) {
         auto* edit = new IpAddressEdit(this);
         edit->setObjectName(QLatin1String(name));
@@ -86,7 +90,7 @@ AssignDialog::AssignDialog(std::vector<DEVICE_INFO> devices, std::vector<int> ch
     m_preview->header()->setStretchLastSection(true);
     m_preview->setMinimumWidth(m_preview->header()->sectionSize(0) +
                                m_preview->header()->sectionSize(1) + 2 * digits + 40);
-    m_preview->setMinimumHeight(metrics.height() * 10);
+    m_preview->setMinimumHeight(metrics.height() * 14);
 
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("assignNote"));
@@ -148,13 +152,6 @@ void AssignDialog::prefill() {
         m_dns1->setAddress(PackIpv4(first->Dns1));
     if (first && PackIpv4(first->Dns2) != 0)
         m_dns2->setAddress(PackIpv4(first->Dns2));
-}
-
-void AssignDialog::setNeighbourProbe(NeighbourProbe* probe, const std::string& interfaceName) {
-    stopAsking();
-    m_probe = probe;
-    m_interface = interfaceName;
-    recompute();
 }
 
 PoolSettings AssignDialog::pool() const {
@@ -272,8 +269,12 @@ void AssignDialog::showPlan() {
         auto* item =
             new QTreeWidgetItem(m_preview, {qs(NameCellText(device)), qs(MacCellText(device)),
                                             qs(DottedQuad(device.IpAddress)), next});
-        if (choice.Address == 0)
-            item->setForeground(3, palette().brush(QPalette::Disabled, QPalette::Text));
+        if (choice.Address == 0) {
+            // Told apart by its words and slant, in the text's own colour (readable).
+            QFont slanted = item->font(3);
+            slanted.setItalic(true);
+            item->setFont(3, slanted);
+        }
     }
     QStringList lines;
     if (!m_problem.isEmpty())

@@ -32,15 +32,14 @@ class AssignDialog : public QDialog {
 public:
     // `devices`: the listed records; `chosen`: the selected ones (indexes into `devices`) in
     // the list's order; `adapter`: the adapter the list came from. The fields start from the
-    // adapter and the first chosen device.
+    // adapter and the first chosen device. Planned addresses are asked about with `probe` on
+    // `interfaceName` (nullptr: every address counts as free); its answers come back through
+    // neighbourAnswered (the probe's owner forwards them). The probe outlives the dialog.
     AssignDialog(std::vector<DEVICE_INFO> devices, std::vector<int> chosen,
-                 AdapterAddresses adapter, QWidget* parent = nullptr);
+                 AdapterAddresses adapter, NeighbourProbe* probe, const std::string& interfaceName,
+                 QWidget* parent = nullptr);
     ~AssignDialog() override;
 
-    // Where planned addresses are asked about, on `interfaceName`; none: every address counts
-    // as free. The probe's answers come back through neighbourAnswered (its owner forwards
-    // them). The probe outlives the dialog.
-    void setNeighbourProbe(NeighbourProbe* probe, const std::string& interfaceName);
     void neighbourAnswered(const NeighbourEntry& answer);
 
     // The pool as the fields give it (blank fields read 0).

@@ -28,10 +28,9 @@ void MainDialog::assign() {
         return;
     std::vector<DEVICE_INFO> devices(m_table.m_Devices, m_table.m_Devices + m_table.m_nDeviceCount);
     auto* dialog = new AssignDialog(std::move(devices), std::vector<int>(rows.begin(), rows.end()),
-                                    adapterAddresses(), this);
+                                    adapterAddresses(), m_probe, m_runs.interfaceName(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_assignDialog = dialog;
-    dialog->setNeighbourProbe(m_probe, m_runs.interfaceName());
     connect(dialog, &QDialog::accepted, this,
             [this, dialog] { sendPlan(dialog->plan(), dialog->pool()); });
     dialog->open();

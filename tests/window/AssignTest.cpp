@@ -136,6 +136,8 @@ TEST_F(Assign, TenDevicesOnOneFactoryAddressGetTenConsecutiveFreeAddresses) {
     // Started from the adapter's subnet: the devices' factory address lies outside it.
     EXPECT_EQ(Ip(10, 0, 0, 2), box->pool().First);
     EXPECT_EQ(Ip(255, 255, 255, 0), box->pool().Mask);
+    ASSERT_FALSE(probe.asked.empty());
+    EXPECT_EQ(Ip(10, 0, 0, 2), probe.asked.front().address);  // the plan is asked about at once
     TypeFirst(box, {"10", "0", "0", "100"});
 
     const std::vector<std::vector<std::string>> preview = Preview(box);
