@@ -179,16 +179,16 @@ QString AssignDialog::poolProblem(const PoolSettings& pool) const {
 }
 
 // Plans from the fields with what the network has said so far: a planned address that a host
-// other than its device holds is skipped and the plan made again. The first planned address
-// not yet asked about is asked next.
+// other than its device holds is skipped and the plan made again. The planned addresses not yet
+// asked about are asked next, all at once.
 void AssignDialog::recompute() {
     const PoolSettings pool = this->pool();
     m_problem = poolProblem(pool);
     std::set<std::uint32_t> inUse;
-    std::uint32_t next = 0;
+    std::vector<std::uint32_t> unasked;
     for (bool again = true; again;) {
         again = false;
-        next = 0;
+        unasked.clear();
         m_plan = PlanPoolAddresses(m_devices.data(), static_cast<int>(m_devices.size()), m_chosen,
                                    pool, m_adapter, inUse);
         for (const PoolChoice& choice : m_plan) {
@@ -200,8 +200,7 @@ void AssignDialog::recompute() {
                 continue;
             const auto answer = m_answers.find(choice.Address);
             if (answer == m_answers.end()) {
-                if (next == 0)
-                    next = choice.Address;
+                unasked.push_back(choice.Address);
                 continue;
             }
             if (answer->second.State == NeighbourState::InUse &&
@@ -214,13 +213,16 @@ void AssignDialog::recompute() {
     }
     m_inUse = inUse;
     if (!m_problem.isEmpty())
-        next = 0;  // nothing is asked for fields that make no pool
-    if (next != m_asking)
+        unasked.clear();  // nothing is asked for fields that make no pool
+    // The question under way stands while it covers every address still to be asked about.
+    const bool covered = std::all_of(unasked.begin(), unasked.end(),
+                                     [this](std::uint32_t a) { return m_asking.count(a) != 0; });
+    if (unasked.empty() || !covered)
         stopAsking();
     showPlan();
-    if (next != 0 && m_asking == 0) {
-        ask(next);
-    } else if (next == 0 && m_closing) {
+    if (!unasked.empty() && m_asking.empty()) {
+        ask(unasked);
+    } else if (unasked.empty() && m_closing) {
         if (m_problem.isEmpty())
             QDialog::accept();
         else
@@ -228,30 +230,39 @@ void AssignDialog::recompute() {
     }
 }
 
-void AssignDialog::ask(std::uint32_t address) {
-    if (m_probe != nullptr && m_probe->start(m_interface, address)) {
-        m_asking = address;
-        showPlan();
-        return;
+void AssignDialog::ask(const std::vector<std::uint32_t>& addresses) {
+    if (m_probe != nullptr) {
+        if (m_probe->startAll(m_interface, addresses)) {
+            m_asking = std::set<std::uint32_t>(addresses.begin(), addresses.end());
+            showPlan();
+            return;
+        }
+        // A probe that asks about one address at a time.
+        if (addresses.size() > 1 && m_probe->start(m_interface, addresses.front())) {
+            m_asking = {addresses.front()};
+            showPlan();
+            return;
+        }
     }
-    // An address that cannot be asked about counts as free.
-    NeighbourEntry free;
-    free.Address = address;
-    free.State = NeighbourState::Free;
-    m_answers[address] = free;
+    // Addresses that cannot be asked about count as free.
+    for (std::uint32_t address : addresses) {
+        NeighbourEntry free;
+        free.Address = address;
+        free.State = NeighbourState::Free;
+        m_answers[address] = free;
+    }
     recompute();
 }
 
 void AssignDialog::stopAsking() {
-    if (m_asking != 0 && m_probe != nullptr)
+    if (!m_asking.empty() && m_probe != nullptr)
         m_probe->cancel();
-    m_asking = 0;
+    m_asking.clear();
 }
 
 void AssignDialog::neighbourAnswered(const NeighbourEntry& answer) {
-    if (m_asking == 0 || answer.Address != m_asking)
+    if (m_asking.erase(answer.Address) == 0)
         return;
-    m_asking = 0;
     m_answers[answer.Address] = answer;
     recompute();
 }
@@ -284,9 +295,12 @@ void AssignDialog::showPlan() {
         lines << qs(AddressInUseText(address, dashMac(answer.Mac))) +
                      QStringLiteral(" It is skipped.");
     }
-    if (m_asking != 0)
-        lines << QStringLiteral("Asking the network whether ") + qs(DottedQuad(m_asking)) +
+    if (m_asking.size() == 1)
+        lines << QStringLiteral("Asking the network whether ") + qs(DottedQuad(*m_asking.begin())) +
                      QStringLiteral(" is free\u2026");
+    else if (m_asking.size() > 1)
+        lines << QStringLiteral("Asking the network whether %1 addresses are free\u2026")
+                     .arg(m_asking.size());
     m_note->setText(lines.join(QLatin1Char('\n')));
     m_note->setVisible(!lines.isEmpty());
     m_ok->setEnabled(m_problem.isEmpty() && planned > 0 && !m_closing);
@@ -300,7 +314,7 @@ void AssignDialog::accept() {
     if (!m_problem.isEmpty() || !planned || m_closing)
         return;
     m_closing = true;
-    if (m_asking == 0) {
+    if (m_asking.empty()) {
         QDialog::accept();
         return;
     }

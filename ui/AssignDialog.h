@@ -1,9 +1,9 @@
 // "Assign...": consecutive addresses from a pool for the selected devices. The user gives the
 // first address, the mask, the gateway and the DNS servers; the preview shows each device's
 // current and new address, or why it is left out, and follows every edit. Meanwhile the network
-// is asked, one planned address at a time, whether a host holds it; an address held by a host
-// that is not its device is skipped and the plan made again. OK waits for the answers still
-// due, then closes; the window sends the plan. Cancel sends nothing.
+// is asked whether a host holds the planned addresses (all at once where the probe can); an
+// address held by a host that is not its device is skipped and the plan made again. OK waits for
+// the answers still due, then closes; the window sends the plan. Cancel sends nothing.
 #pragma once
 
 #include <QDialog>
@@ -49,7 +49,7 @@ public:
     // Addresses skipped because a host that is not their device holds them.
     const std::set<std::uint32_t>& inUse() const { return m_inUse; }
     // An answer is still awaited.
-    bool asking() const { return m_asking != 0; }
+    bool asking() const { return !m_asking.empty(); }
 
     // OK: with answers still due, the dialog waits for them (its fields and OK disabled), then
     // closes accepted.
@@ -59,7 +59,7 @@ public:
 private:
     void prefill();
     void recompute();
-    void ask(std::uint32_t address);
+    void ask(const std::vector<std::uint32_t>& addresses);
     void stopAsking();
     void showPlan();
     QString poolProblem(const PoolSettings& pool) const;
@@ -82,7 +82,7 @@ private:
     std::vector<PoolChoice> m_plan;
     std::set<std::uint32_t> m_inUse;
     std::map<std::uint32_t, NeighbourEntry> m_answers;  // what the network said, by address
-    std::uint32_t m_asking = 0;                         // the address asked about now
+    std::set<std::uint32_t> m_asking;                   // the addresses asked about now
     QString m_problem;                                  // why the fields make no pool
     bool m_closing = false;                             // OK was pressed: close once answered
 };

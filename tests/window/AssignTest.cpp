@@ -285,6 +285,58 @@ TEST_F(Assign, LockedDevicesAreLeftOutAndEachRowShowsItsOutcome) {
     EXPECT_EQ("2 of 3 devices accepted their new addresses.", Status());
 }
 
+// OK while answers are still due: the dialog waits for them, with its fields and OK disabled,
+// and sends the plan they leave.
+TEST_F(Assign, OkWaitsForTheNetworksAnswers) {
+    for (int i = 1; i <= 3; ++i)
+        lan.devices.Add(Device(i));
+    Start();
+    SelectAll();
+    ui::AssignDialog* box = OpenAssign();
+    ASSERT_NE(nullptr, box);
+    probe.delayMs = 800;
+    probe.replies[Ip(10, 0, 0, 61)] = FakeNeighbourProbe::InUse(kForeignMac);
+    typeAddress(dlg, "firstAddressEdit", {"10", "0", "0", "60"});
+    ASSERT_TRUE(box->asking());
+    lan.link.clearSent();
+    ASSERT_TRUE(clickButton(*box, "okButton"));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(isEnabled(*box, "okButton"));
+    EXPECT_FALSE(isEnabled(*box, "firstAddressEdit"));
+    EXPECT_EQ("Asking the network whether 3 addresses are free\u2026",
+              box->findChild<QLabel*>(QStringLiteral("assignNote"))->text().toStdString());
+    EXPECT_TRUE(ConfigRequests(lan.link).empty());
+    RunToEnd();
+    ASSERT_TRUE(
+        lan.time.runWhile([this] { return dlg.busy() || ConfigRequests(lan.link).empty(); }));
+    RunToEnd();
+    EXPECT_EQ("3 of 3 devices accepted their new addresses.", Status());
+    std::vector<std::uint32_t> now;
+    for (int i = 0; i < dlg.table().m_nDeviceCount; ++i)
+        now.push_back(PackIpv4(dlg.table().m_Devices[i].IpAddress));
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ((std::vector<std::uint32_t>{Ip(10, 0, 0, 60), Ip(10, 0, 0, 62), Ip(10, 0, 0, 63)}),
+              now);
+}
+
+// Where the network cannot be asked, the addresses count as free.
+TEST_F(Assign, AddressesThatCannotBeAskedAboutCountAsFree) {
+    for (int i = 1; i <= 2; ++i)
+        lan.devices.Add(Device(i));
+    probe.canAsk = false;
+    Start();
+    SelectAll();
+    ui::AssignDialog* box = OpenAssign();
+    ASSERT_NE(nullptr, box);
+    TypeFirst(box, {"10", "0", "0", "30"});
+    EXPECT_FALSE(box->asking());
+    const auto preview = Preview(box);
+    ASSERT_EQ(2u, preview.size());
+    EXPECT_EQ("10.0.0.30", preview[0][3]);
+    EXPECT_EQ("10.0.0.31", preview[1][3]);
+    EXPECT_TRUE(isEnabled(*box, "okButton"));
+}
+
 // Nobody accepts: no restart wait, no rediscovery; the rows stay red.
 TEST_F(Assign, WhenNoDeviceAcceptsNothingRestarts) {
     for (int i = 1; i <= 2; ++i) {
