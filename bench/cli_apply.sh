@@ -87,3 +87,25 @@ count=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["dev
 printf 'discover --json 256 devices: %d devices in the document, %.2f s wall, %d ms CPU\n' \
   "$count" "$wall" "$cpu"
 stop_sim
+
+# 4. discover --watch while devices come and go: every 10 s the simulator is replaced by one whose
+# devices are all others (256 of kind B4, then 200 of kind B6 at other addresses), so each round
+# of the watch sees hundreds appear, and three rounds later leave. The watch's resident memory is
+# read every 10 s; it must not grow with the rounds.
+WATCH_SECONDS=${WATCH_SECONDS:-120}
+"$CLI" discover --watch --interval 0.2 --json --interface nvb0 > "$WORK/watch.jsonl" &
+WATCHPID=$!
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$WATCHPID/status"; }
+samples=()
+for round in $(seq 1 $((WATCH_SECONDS / 10))); do
+  if [ $((round % 2)) -eq 1 ]; then start_sim --b4 256 --first-ip 10.42.4.1
+  else start_sim --b6 200 --first-ip 10.42.6.1; fi
+  sleep 10
+  samples+=("$(rss)")
+  stop_sim
+done
+kill -INT "$WATCHPID"
+wait "$WATCHPID" || true
+events=$(wc -l < "$WORK/watch.jsonl")
+printf 'discover --watch %d s, devices replaced every 10 s: %d events, resident memory (KiB) every 10 s: %s\n' \
+  "$WATCH_SECONDS" "$events" "${samples[*]}"

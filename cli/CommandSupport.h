@@ -18,6 +18,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Output.h"
+#include "cli/Plan.h"
 #include "cli/Request.h"
 #include "cli/Session.h"
 #include "engine/ConfigRun.h"
@@ -163,6 +164,29 @@ std::vector<std::string> addressesInUse(const AdapterRecord& adapter,
                                         const std::vector<DEVICE_INFO>& devices,
                                         const std::vector<IP_SETTINGS>& settings);
 
+// The discovery before a configuration, on every opened session at once: kOk, or the status to
+// end with when the only adapter found no way out.
+int discoverForConfiguration(AdapterSessions& opened, std::uint32_t sweep);
+
+// How the rows of a plan are applied: apply's options, and the name its messages give the plan.
+struct ApplyRun {
+    std::string Source;  // FILE in "FILE:LINE: message"
+    std::uint32_t Sweep = 0;
+    std::uint32_t RestartWaitMs = 0;
+    bool DryRun = false;
+    bool Force = false;
+    bool Json = false;
+    // The plan's fixed addresses were chosen with the neighbour check's answers: it is not made
+    // again.
+    bool AddressesAsked = false;
+};
+
+// What apply does once the devices are discovered: checks every row against its device (nothing
+// is sent when one fails), configures the devices of all rows at once, verifies them by
+// rediscovery, prints the report and returns the exit status. Rows whose device did not answer
+// are reported "not-found".
+int applyRows(AdapterSessions& opened, const std::vector<PlanRow>& rows, const ApplyRun& run);
+
 int exitFor(ConfigOutcome outcome);
 
 std::string outcomeText(const ConfigResult& r);
@@ -172,6 +196,7 @@ int cmdAdapters(const QStringList& args);
 int cmdDiscover(const QStringList& args);
 int cmdSet(const QStringList& args);
 int cmdApply(const QStringList& args);
+int cmdAssign(const QStringList& args);
 int cmdDiagnose(const QStringList& args);
 
 // The descriptions of the commands, for their help.
@@ -179,6 +204,7 @@ const CommandDescription& adaptersCommand();
 const CommandDescription& discoverCommand();
 const CommandDescription& setCommand();
 const CommandDescription& applyCommand();
+const CommandDescription& assignCommand();
 const CommandDescription& diagnoseCommand();
 
 }  // namespace netvane::cli

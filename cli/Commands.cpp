@@ -44,6 +44,10 @@ const char* const kUsage =
     "                                         configure one device\n"
     "  apply PLAN.csv [--interface IF] [--sweep A.B.C.0/24] [--dry-run] [--force] [--json]\n"
     "                                         configure the devices of a plan\n"
+    "  assign FIRST [--mask M] [--gateway G] [--dns A[,B]] [--interface IF]\n"
+    "      [--only-shared | --model PATTERN | MAC ...] [--plan-only] [--dry-run] [--force]\n"
+    "      [--json]\n"
+    "                                         give devices consecutive free addresses\n"
     "  diagnose [--interface IF]              explain an empty or partial discovery\n"
     "\n"
     "Exit status: 0 success, 1 nothing found or some devices failed, 2 bad arguments or plan\n"
@@ -399,6 +403,7 @@ int RunCommand(const QStringList& args) {
         {"discover", {cmdDiscover, discoverCommand}},
         {"set", {cmdSet, setCommand}},
         {"apply", {cmdApply, applyCommand}},
+        {"assign", {cmdAssign, assignCommand}},
         {"diagnose", {cmdDiagnose, diagnoseCommand}},
     };
     const QString command = args.value(1);

@@ -389,12 +389,32 @@ int cmdApply(const QStringList& args) {
             openSessions(p.value("interface"), !p.isSet("interface") && !p.isSet("sweep"),
                          progressWanted(), opened))
         return rc;
+    if (const int rc = discoverForConfiguration(opened, sweep))
+        return rc;
+    ApplyRun run;
+    run.Source = utf8(path);
+    run.Sweep = sweep;
+    run.RestartWaitMs = restartWait;
+    run.DryRun = p.isSet("dry-run");
+    run.Force = p.isSet("force");
+    run.Json = p.isSet("json");
+    return applyRows(opened, rows, run);
+}
+
+int discoverForConfiguration(AdapterSessions& opened, std::uint32_t sweep) {
     DiscoverTogether(opened.all(), sweep, WaitSignals{});
     for (std::size_t i = 0; i < opened.Sessions.size(); ++i) {
         if (const int rc = sendTrouble(*opened.Sessions[i], opened.Adapters[i]);
             rc != kOk && opened.Sessions.size() == 1)
             return rc;
     }
+    return kOk;
+}
+
+int applyRows(AdapterSessions& opened, const std::vector<PlanRow>& rows, const ApplyRun& run) {
+    std::vector<std::string> errors;
+    const std::uint32_t sweep = run.Sweep;
+    const std::uint32_t restartWait = run.RestartWaitMs;
 
     // Every row against its device before anything is sent.
     std::vector<ConfigureReport> reports(rows.size());
@@ -419,7 +439,7 @@ int cmdApply(const QStringList& args) {
             continue;
         }
         if (answered.size() > 1) {
-            errors.push_back(utf8(path) + ":" + std::to_string(row.Line) + ": " + MacText(row.Mac) +
+            errors.push_back(run.Source + ":" + std::to_string(row.Line) + ": " + MacText(row.Mac) +
                              " answered on " + opened.Adapters[answered[0]].name + " and " +
                              opened.Adapters[answered[1]].name +
                              ": the device is ambiguous (--interface chooses the adapter)");
@@ -436,14 +456,14 @@ int cmdApply(const QStringList& args) {
         }
         IP_SETTINGS& settings = settingsOfRow[i];
         const std::string message = SettingsFor(*device, row.Request, settings);
-        const std::string where = utf8(path) + ":" + std::to_string(row.Line) + ": ";
+        const std::string where = run.Source + ":" + std::to_string(row.Line) + ": ";
         if (!message.empty()) {
             errors.push_back(where + message);
             continue;
         }
         // A device that already has what its row asks is left alone; what it has is no slip.
         const bool unchanged = DeviceShowsSettings(*device, settings);
-        if (!p.isSet("force")) {
+        if (!run.Force) {
             if (!unchanged) {
                 for (const std::string& w : slips(*device, settings, session.Table(), adapter))
                     errors.push_back(where + w + " (--force sends it anyway)");
@@ -469,16 +489,16 @@ int cmdApply(const QStringList& args) {
         batch.Add(*device, settings);
     }
     // The network is asked about the addresses of a plan that nothing else holds back, all at
-    // once.
+    // once (unless the plan was made with its answers).
     for (std::size_t a = 0; a < opened.Sessions.size(); ++a) {
-        if (!errors.empty() || p.isSet("force") || wanted[a].empty())
+        if (!errors.empty() || run.Force || run.AddressesAsked || wanted[a].empty())
             break;
         const std::vector<std::string> inUse =
             addressesInUse(opened.Adapters[a], targets[a], wanted[a]);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (adapterOfRow[i] == a && jobOfRow[i] >= 0 &&
                 !inUse[static_cast<std::size_t>(jobOfRow[i])].empty())
-                errors.push_back(utf8(path) + ":" + std::to_string(rows[i].Line) + ": " +
+                errors.push_back(run.Source + ":" + std::to_string(rows[i].Line) + ": " +
                                  inUse[static_cast<std::size_t>(jobOfRow[i])] +
                                  " (--force sends it anyway)");
         }
@@ -488,7 +508,7 @@ int cmdApply(const QStringList& args) {
             error(e);
         return kBadInput;
     }
-    const bool dry = p.isSet("dry-run");
+    const bool dry = run.DryRun;
     if (dry) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (jobOfRow[i] >= 0)
@@ -530,7 +550,7 @@ int cmdApply(const QStringList& args) {
     bool allOk = true;
     for (const ConfigureReport& r : reports)
         allOk = allOk && (r.Outcome == "changed" || r.Outcome == "unchanged");
-    if (p.isSet("json")) {
+    if (run.Json) {
         print(ConfigureJson(infoOf(opened.Adapters.front()), dry, reports));
     } else {
         for (const ConfigureReport& r : reports) {

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "engine/TerminalText.h"
+#include "engine/Text.h"
 
 namespace netvane::cli {
 
@@ -229,6 +230,58 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
         error("the plan is empty (a header row and one row per device)");
     }
     return rows;
+}
+
+namespace {
+
+// A cell as the reader takes it back: quoted when it holds a separator or a quote, or blanks that
+// an unquoted cell would lose.
+std::string planCell(const std::string& cell) {
+    const bool blankEnd =
+        !cell.empty() && (std::strchr(" \t\r", cell.front()) || std::strchr(" \t\r", cell.back()));
+    if (cell.find_first_of(",;\"") == std::string::npos && !blankEnd)
+        return cell;
+    std::string quoted = "\"";
+    for (const char c : cell)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+}  // namespace
+
+std::string PlanCsv(const std::vector<PlanRow>& rows) {
+    std::string csv;
+    for (const char* column : kColumns)
+        csv += std::string(csv.empty() ? "" : ",") + column;
+    csv += "\n";
+    auto address = [](const std::optional<std::uint32_t>& a) {
+        return a ? DottedQuad(*a) : std::string();
+    };
+    for (const PlanRow& row : rows) {
+        const SettingsRequest& r = row.Request;
+        const bool fixed = r.Ipv4Mode == SettingsForm::Ipv4::Static;
+        const bool dns = r.Dns == SettingsRequest::Choice::Manual;
+        const bool ipv6 = r.Ipv6 == SettingsRequest::Choice::Manual;
+        const char* mode = fixed                                    ? "static"
+                           : r.Ipv4Mode == SettingsForm::Ipv4::Dhcp ? "dhcp"
+                                                                    : "auto";
+        const std::string cells[kColumns.size()] = {
+            MacText(row.Mac),
+            mode,
+            fixed ? address(r.Address) : "",
+            fixed ? address(r.Mask) : "",
+            fixed ? address(r.Gateway) : "",
+            dns ? address(r.Dns1) : "",
+            dns ? address(r.Dns2) : "",
+            ipv6 ? r.Ipv6Address : "",
+            ipv6 ? std::to_string(r.Ipv6Prefix) : "",
+            ipv6 ? r.Ipv6Gateway : "",
+        };
+        for (std::size_t i = 0; i < kColumns.size(); ++i)
+            csv += (i == 0 ? "" : ",") + planCell(cells[i]);
+        csv += "\n";
+    }
+    return csv;
 }
 
 std::vector<PlanRow> ReadPlanFile(const std::string& path, const std::string& fileName,

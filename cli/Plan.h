@@ -29,4 +29,9 @@ std::vector<PlanRow> ReadPlan(const std::string& text, const std::string& fileNa
 std::vector<PlanRow> ReadPlanFile(const std::string& path, const std::string& fileName,
                                   std::vector<std::string>& errors);
 
+// The rows as a plan that ReadPlan reads back to the same rows: the header row, then one line per
+// row. What a plan cannot say is left out: IPv6 by DHCP and DNS choices other than manual
+// servers (the device keeps them), the line numbers (the rows are numbered from line 2).
+std::string PlanCsv(const std::vector<PlanRow>& rows);
+
 }  // namespace netvane::cli

@@ -89,9 +89,13 @@ std::vector<PoolChoice> PlanPoolAddresses(const DEVICE_INFO* devices, int count,
             choice.Reason = LeftOut::NoFixedAddress;
         } else {
             const std::uint32_t own = PackIpv4(device.IpAddress);
-            if (!exhausted) {
+            if (freeFor(own, own)) {
+                // Its own address, in the pool and shown by no other: a second run keeps it
+                // even where an address below it has come free (or has not been asked about).
+                choice.Address = own;
+            } else if (!exhausted) {
                 // The lowest address free for this device; addresses only get taken as the
-                // plan goes on, so the scan is over when it passes the subnet's end.
+                // plan goes on, so once a scan has found none, none is left for the rest.
                 for (std::uint32_t a = pool.First;; ++a) {
                     if (freeFor(a, own)) {
                         choice.Address = a;
@@ -101,10 +105,6 @@ std::vector<PoolChoice> PlanPoolAddresses(const DEVICE_INFO* devices, int count,
                         break;
                 }
                 exhausted = choice.Address == 0;
-            } else if (freeFor(own, own)) {
-                // What is not free for the devices before is free for this one only when it
-                // is its own address.
-                choice.Address = own;
             }
             if (choice.Address == 0)
                 choice.Reason = LeftOut::PoolExhausted;

@@ -1,6 +1,7 @@
 #include "fuzz/CliFuzzEntries.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,22 @@ int PlanOne(const std::uint8_t* data, std::size_t size) {
     for (const std::string& e : errors) {
         FUZZ_CHECK(e.rfind("f.csv:", 0) == 0);
         checkShown(e);
+    }
+    // The rows written as a plan read back the same (within the reader's line limit).
+    const std::string written = rows.empty() ? std::string() : cli::PlanCsv(rows);
+    if (errors.empty() && !rows.empty() && written.size() <= 64 * 1024) {
+        std::vector<std::string> again;
+        const std::vector<cli::PlanRow> back = cli::ReadPlan(written, "f.csv", again);
+        FUZZ_CHECK(again.empty() && back.size() == rows.size());
+        for (std::size_t i = 0; i < rows.size() && i < back.size(); ++i) {
+            const cli::SettingsRequest& a = rows[i].Request;
+            const cli::SettingsRequest& b = back[i].Request;
+            FUZZ_CHECK(std::memcmp(rows[i].Mac, back[i].Mac, 6) == 0);
+            FUZZ_CHECK(a.Ipv4Mode == b.Ipv4Mode && a.Address == b.Address && a.Mask == b.Mask &&
+                       a.Gateway == b.Gateway && a.Dns == b.Dns && a.Dns1 == b.Dns1 &&
+                       a.Dns2 == b.Dns2 && a.Ipv6 == b.Ipv6 && a.Ipv6Address == b.Ipv6Address &&
+                       a.Ipv6Prefix == b.Ipv6Prefix && a.Ipv6Gateway == b.Ipv6Gateway);
+        }
     }
     // The same bytes as device text on its way to the table: escaped, and no wider than shown.
     const std::string shown = TerminalText(plan);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -927,10 +928,12 @@ TEST_F(Cli, EachCommandHasItsHelp) {
          "Usage: netvane-cli set MAC (--dhcp | --auto | --ip A --mask M [--gateway G])",
          "  --dns-auto"},
         {"apply -h", "Usage: netvane-cli apply PLAN.csv", "  --dry-run"},
+        {"assign --help", "Usage: netvane-cli assign FIRST [--mask M]", "  --only-shared"},
         {"help discover", "Usage: netvane-cli discover [--interface IF]", "  --sweep A.B.C.0/24"},
         {"diagnose 02:00:00:00:00:01 --help", "Usage: netvane-cli diagnose", "  --interface IF"},
         {"adapters --help", "Usage: netvane-cli adapters", "  --json"},
         {"--help", "Usage: netvane-cli COMMAND [OPTIONS]", "  apply PLAN.csv"},
+        {"help assign", "Usage: netvane-cli assign FIRST", "  --plan-only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -1518,4 +1521,163 @@ TEST_F(Cli, SetAndApplyConfigureEachDeviceThroughItsAdapter) {
         EXPECT_EQ(c.sentOnB, onB.Count(kConfigFilter));
     }
     std::remove(path.c_str());
+}
+
+namespace {
+
+// The value of `column` (0-based) of the `discover --csv` line of each MAC, by MAC.
+std::map<std::string, std::string> CsvColumn(const std::string& csv, std::size_t column) {
+    std::map<std::string, std::string> byMac;
+    std::stringstream in(csv);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::stringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, ',');)
+            cells.push_back(cell);
+        if (cells.size() > column)
+            byMac[cells[0]] = cells[column];
+    }
+    return byMac;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// Ten devices on one factory address get ten consecutive free addresses in one step, skipping
+// the address of another listed device and one that a host answers for; each is confirmed by the
+// rediscovery, and the same assign again sends nothing. --plan-only prints a plan for apply and
+// sends no configuration.
+TEST_F(Cli, AssignGivesTenDevicesOnOneAddressTheirOwn) {
+    std::string ini;
+    std::vector<std::string> macs;
+    const char* kinds[] = {"b4", "b6", "a"};
+    for (int i = 0; i < 10; ++i) {
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "02:00:00:00:02:%02x", i);
+        macs.push_back(mac);
+        ini += std::string("[device]\nkind = ") + kinds[i % 3] + "\nmac = " + mac +
+               "\nip = 192.168.1.10\nmodel = NV-BOX\nrestart_delay_ms = 100\n";
+    }
+    ini += "[device]\nkind = b6\nmac = 02:00:00:00:02:20\nip = 10.42.0.103\nmodel = NV-OLD\n";
+    SimProcess sim(net, ini);
+    ASSERT_TRUE(sim.Started());
+    net.PeerCommand("link set dev " + net.PeerInterface() + " address 02:42:00:00:00:02");
+    net.AddPeerAddress("10.42.0.105/24");  // a host that does not speak the protocol
+    const std::string inUse =
+        "netvane-cli: 10.42.0.105 is in use by another host (02:42:00:00:00:02). Skipped.\n";
+    const std::vector<std::string> given = {
+        "10.42.0.100", "10.42.0.101", "10.42.0.102", "10.42.0.104", "10.42.0.106",
+        "10.42.0.107", "10.42.0.108", "10.42.0.109", "10.42.0.110", "10.42.0.111"};
+
+    // The plan alone: read back by apply, it would give each device its address.
+    {
+        Capture capture(net.LocalInterface());
+        const CliResult plan = RunCli("assign 10.42.0.100 --only-shared --plan-only" + If());
+        EXPECT_EQ(0, plan.Code) << plan.Err;
+        EXPECT_EQ(inUse, plan.Err);
+        EXPECT_EQ(0, capture.Count(kConfigFilter));
+        EXPECT_EQ(0u, plan.Out.rfind(
+                          "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n", 0))
+            << plan.Out;
+        std::vector<std::string> planned;
+        for (const auto& [mac, ip] : CsvColumn(plan.Out, 2)) {
+            if (mac != "mac")
+                planned.push_back(ip);
+        }
+        std::sort(planned.begin(), planned.end());
+        EXPECT_EQ(given, planned) << plan.Out;
+        EXPECT_EQ(10u, Occurrences(plan.Out, ",static,"));
+        EXPECT_EQ(10u, Occurrences(plan.Out, ",255.255.255.0,,,,,,\n"));
+
+        const std::string path = "/tmp/nvcli-assign-" + std::to_string(getpid()) + ".csv";
+        std::ofstream(path) << plan.Out;
+        const CliResult dry = RunCli("apply --dry-run " + path + If());
+        std::remove(path.c_str());
+        EXPECT_EQ(0, dry.Code) << dry.Err;
+        EXPECT_EQ(10u, Occurrences(dry.Out, "  ip 192.168.1.10 -> 10.42.0.1")) << dry.Out;
+    }
+
+    // Assigned and confirmed.
+    {
+        Capture capture(net.LocalInterface());
+        const auto start = std::chrono::steady_clock::now();
+        const CliResult r =
+            RunCli("assign 10.42.0.100 --only-shared --json --restart-wait 2" + If());
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+        std::printf("assign of ten devices: %lld ms\n", static_cast<long long>(ms));
+        EXPECT_EQ(0, r.Code) << r.Err;
+        EXPECT_EQ(inUse, r.Err);
+        EXPECT_EQ("", SchemaErrors("configure.schema.json", r.Out)) << r.Out;
+        EXPECT_EQ(10u, Occurrences(r.Out, R"("outcome": "changed",)")) << r.Out;
+        EXPECT_EQ(10u, Occurrences(r.Out, R"("result": "ok")")) << r.Out;
+        EXPECT_EQ(10, capture.Count(kConfigFilter));
+    }
+    const CliResult after = RunCli("discover --csv" + If());
+    const std::map<std::string, std::string> ips = CsvColumn(after.Out, 4);
+    std::vector<std::string> now;
+    for (const std::string& mac : macs) {
+        ASSERT_EQ(1u, ips.count(mac)) << after.Out;
+        now.push_back(ips.at(mac));
+    }
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(given, now);
+    EXPECT_EQ("10.42.0.103", ips.at("02:00:00:00:02:20"));
+
+    // Again: nobody shares an address any more; and named by their MACs, each keeps its own.
+    // The MACs in the three forms a MAC may take: 02:00:.., 02-00-.., 0200..
+    std::string named;
+    for (std::size_t i = 0; i < macs.size(); ++i) {
+        std::string mac = macs[i];
+        for (char& ch : mac)
+            ch = ch == ':' && i % 3 == 1 ? '-' : ch;
+        if (i % 3 == 2)
+            mac.erase(std::remove(mac.begin(), mac.end(), ':'), mac.end());
+        named += " " + mac;
+    }
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string err;
+        std::size_t unchanged;
+    } cases[] = {
+        {"the same assign", "assign 10.42.0.100 --only-shared --json",
+         "netvane-cli: no listed device shares its address; nothing sent\n", 0},
+        {"the ten by their MACs", "assign 10.42.0.100 --json" + named, "", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture capture(net.LocalInterface());
+        const CliResult r = RunCli(c.args + If());
+        EXPECT_EQ(0, r.Code) << r.Err;
+        EXPECT_EQ(c.err, r.Err);
+        EXPECT_EQ("", SchemaErrors("configure.schema.json", r.Out)) << r.Out;
+        EXPECT_NE(std::string::npos, r.Out.find(R"("changed": false,)")) << r.Out;
+        EXPECT_EQ(c.unchanged, Occurrences(r.Out, R"("outcome": "unchanged",)")) << r.Out;
+        EXPECT_EQ(0, capture.Count(kConfigFilter));
+    }
+
+    // Devices left out are named with the reason, and the status says not all got an address.
+    const CliResult tail = RunCli("assign 10.42.0.253 --model nv-box --plan-only" + If());
+    EXPECT_EQ(1, tail.Code);
+    EXPECT_EQ(2u, Occurrences(tail.Out, ",static,10.42.0.25")) << tail.Out;
+    EXPECT_EQ(8u, Occurrences(tail.Err, "): left out: no free address left in 10.42.0.0/24\n"))
+        << tail.Err;
+    const CliResult unknown =
+        RunCli("assign 10.42.0.103 02:00:00:00:02:20 02:00:00:00:02:30 --plan-only" + If());
+    EXPECT_EQ(1, unknown.Code);
+    EXPECT_EQ(
+        "mac,mode,ip,mask,gateway,dns1,dns2,ipv6,ipv6_prefix,ipv6_gateway\n"
+        "02:00:00:00:02:20,static,10.42.0.103,255.255.255.0,,,,,,\n",
+        unknown.Out);
+    EXPECT_EQ("netvane-cli: 02:00:00:00:02:30: no such device answered on " + net.LocalInterface() +
+                  "; left out\n",
+              unknown.Err);
 }

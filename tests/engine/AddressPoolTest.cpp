@@ -92,6 +92,12 @@ TEST(AddressPool, GivesEachChosenDeviceAnAddress) {
          kPool100,
          {},
          {"10.0.0.101", "10.0.0.100", "10.0.0.102"}},
+        {"a device keeps its own address above free ones",
+         {Device(1, factory), Device(2, Ip(10, 0, 0, 103)), Device(3, factory)},
+         All(3),
+         kPool100,
+         {},
+         {"10.0.0.100", "10.0.0.103", "10.0.0.101"}},
         {"an address two listed devices show goes to neither",
          {Device(1, Ip(10, 0, 0, 100)), Device(2, Ip(10, 0, 0, 100))},
          All(2),
@@ -142,13 +148,15 @@ TEST(AddressPool, GivesEachChosenDeviceAnAddress) {
     }
 }
 
-// Once the devices have their addresses, the same pool in any list order gives the same plan.
+// Once the devices have their addresses, the same pool in any list order gives the same plan,
+// also before the address that a host held has been asked about again.
 TEST(AddressPool, SecondRunGivesTheSamePlan) {
     std::vector<DEVICE_INFO> devices(10, Device(1, Ip(192, 168, 0, 10)));
     for (int i = 0; i < 10; ++i)
         devices[std::size_t(i)].Mac[5] = std::uint8_t(i);
     const std::vector<PoolChoice> first =
-        PlanPoolAddresses(devices.data(), 10, All(10), kPool100, kVnet0, {});
+        PlanPoolAddresses(devices.data(), 10, All(10), kPool100, kVnet0, {Ip(10, 0, 0, 102)});
+    EXPECT_EQ(Ip(10, 0, 0, 110), first.back().Address);
     for (const PoolChoice& c : first)
         UnpackIpv4(c.Address, devices[std::size_t(c.Index)].IpAddress);
     std::reverse(devices.begin(), devices.end());

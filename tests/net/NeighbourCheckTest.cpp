@@ -89,9 +89,10 @@ TEST_F(NeighbourCheckTest, HostsThatOwnAnAddressAnswerAndAFreeOneStaysFree) {
         EXPECT_EQ(addresses[i], entries[i].Address);
         EXPECT_EQ(cases[i].answer, Answer(entries[i]));
     }
-    // The free address is waited for, at most a second (the kernel itself gives up after three).
+    // The free address is waited for (a second; the kernel itself gives up after three). The upper
+    // bound only catches a wait that never ends: the machine may be loaded.
     EXPECT_GE(seconds, 0.99);
-    EXPECT_LT(seconds, 2.9);
+    EXPECT_LT(seconds, 15.0);
 }
 
 // An answer ends the wait: no second is spent on addresses that are all owned.

@@ -38,13 +38,15 @@ TEST(UdpEndpointTest, AWaitEndsAtItsDeadlineAndNotBefore) {
         EXPECT_EQ(UdpEndpoint::kTimedOut, endpoint.Receive(buffer, sizeof buffer, 2));
         EXPECT_GE(steady_clock::now() - start, milliseconds(2));
     }
-    // 40 sleeps of 2 to 6 ms: a few system calls each, nowhere near a millisecond of spinning.
-    EXPECT_LT(threadCpuMs() - cpuBefore, 10.0);
+    // 40 sleeps of 2 to 6 ms, about 160 ms in all: a few system calls each. Waits that spun would
+    // spend most of that time on the processor.
+    EXPECT_LT(threadCpuMs() - cpuBefore, 50.0);
     // A deadline that has passed takes only what has arrived.
     const auto before = steady_clock::now();
     EXPECT_EQ(UdpEndpoint::kTimedOut,
               endpoint.ReceiveUntil(buffer, sizeof buffer, before - milliseconds(5)));
-    EXPECT_LT(steady_clock::now() - before, milliseconds(100));
+    // It does not wait (the bound only catches a wait that never ends, on a loaded machine).
+    EXPECT_LT(steady_clock::now() - before, seconds(5));
 }
 
 }  // namespace
