@@ -51,9 +51,8 @@ public:
         QStyleOptionViewItem plain(option);
         plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
         QStyledItemDelegate::paint(painter, plain, index);
-        if (index.data(DeviceTableModel::ShownRole).toBool() &&
-            index.data(DeviceTableModel::RowPaintRole).toInt() !=
-                static_cast<int>(RowPaint::Highlight))
+        const bool marked = index.data(DeviceTableModel::ShownRole).toBool() || inSelection(index);
+        if (marked && paintOf(index) != RowPaint::Highlight)
             paintShownFrame(painter, option, index);
     }
 
@@ -79,12 +78,9 @@ protected:
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        const QVariant paint = index.data(DeviceTableModel::RowPaintRole);
         const QPalette::ColorGroup group =
             m_view->isEnabled() ? QPalette::Active : QPalette::Disabled;
-        const RowColours colours =
-            rowColours(paint.isValid() ? static_cast<RowPaint>(paint.toInt()) : RowPaint::Default,
-                       m_view->palette(), group);
+        const RowColours colours = rowColours(paintOf(index), m_view->palette(), group);
         option->backgroundBrush = colours.background;
         for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             option->palette.setColor(g, QPalette::Text, colours.text);
@@ -93,6 +89,25 @@ protected:
     }
 
 private:
+    // The row's colour rule; a plain row among several selected ones is highlighted.
+    RowPaint paintOf(const QModelIndex& index) const {
+        const QVariant paint = index.data(DeviceTableModel::RowPaintRole);
+        const RowPaint rule =
+            paint.isValid() ? static_cast<RowPaint>(paint.toInt()) : RowPaint::Default;
+        return rule == RowPaint::Default && inSelection(index) ? RowPaint::Highlight : rule;
+    }
+    // A selected row while more than one is selected.
+    bool inSelection(const QModelIndex& index) const {
+        const QItemSelectionModel* selection = m_view->selectionModel();
+        if (selection == nullptr || !selection->isRowSelected(index.row(), index.parent()))
+            return false;
+        const QItemSelection ranges = selection->selection();
+        int rows = 0;
+        for (const QItemSelectionRange& range : ranges)
+            rows += range.height();
+        return rows > 1;
+    }
+
     QAbstractItemView* m_view;
 };
 
@@ -111,7 +126,7 @@ DeviceListView::DeviceListView(QWidget* parent) : QTreeView(parent) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
@@ -145,6 +160,8 @@ void DeviceListView::setModel(QAbstractItemModel* model) {
         m_connections << connect(
             selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected) { onSelectionChanged(selected); });
+        m_connections << connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+                                 [this](const QModelIndex& current) { onCurrentChanged(current); });
     }
     if (m_devices) {
         // A sort leaves the list without a selection of its own, as a list built anew.
@@ -194,6 +211,20 @@ void DeviceListView::setCurrentRecord(int recordRow) {
         setCurrentIndex(model()->index(row, 0));
     else if (selectionModel())
         selectionModel()->clear();
+}
+
+QList<int> DeviceListView::selectedRecords() const {
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    for (const QModelIndex& index : selected)
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    for (int& row : rows)
+        row = recordRow(row);
+    rows.removeAll(-1);
+    return rows;
 }
 
 void DeviceListView::resetColumnWidths() {
@@ -308,17 +339,39 @@ void DeviceListView::mousePressEvent(QMouseEvent* event) {
     m_pressing = left;
     QTreeView::mousePressEvent(event);
     m_pressing = false;
-    if (left && hit.isValid())
+    if (left && hit.isValid()) {
+        m_reported = model()->index(hit.row(), 0);
         emit rowClicked(recordRow(hit.row()));
+    }
 }
 
 void DeviceListView::onSelectionChanged(const QItemSelection& selected) {
+    // Every row's paint may change when the selection grows past one row or shrinks to one.
+    viewport()->update();
+    emit selectedRecordsChanged();
     if (m_pressing)
         return;
-    for (const QItemSelectionRange& range : selected) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            emit rowClicked(recordRow(row));
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selected.contains(current.siblingAtColumn(0)))
+        reportCurrent();
+}
+
+void DeviceListView::onCurrentChanged(const QModelIndex& current) {
+    if (!current.isValid()) {
+        m_reported = QPersistentModelIndex();
+        return;
     }
+    if (!m_pressing)
+        reportCurrent();
+}
+
+// The current row once, however many of the selection model's signals tell of it.
+void DeviceListView::reportCurrent() {
+    const QModelIndex current = currentIndex().siblingAtColumn(0);
+    if (QModelIndex(m_reported) == current && selectionModel()->isRowSelected(current.row()))
+        return;
+    m_reported = current;
+    emit rowClicked(recordRow(current.row()));
 }
 
 void DeviceListView::keyPressEvent(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeView>
 
@@ -11,11 +12,13 @@ namespace netvane::ui {
 
 class DeviceTableModel;
 
-// A report view with single row selection. Rows are painted in the model's colours, and the
-// record the settings panel shows is told by its highlight colour alone: the view's own
-// selection, focus and hover are not painted. The view sorts nothing itself; it reports what
-// the user does and shows the model's last sort as the header's arrow (an ascending sort points
-// up).
+// A report view whose rows can be selected together (Ctrl- and Shift-click, Ctrl+A); the
+// settings panel follows the current row. Rows are painted in the model's colours, and the record
+// the settings panel shows is told by its highlight colour: while a single row is selected the
+// view's own selection, focus and hover are not painted; while several are, the other selected
+// rows are painted as highlighted too (framed when they keep a colour of their own). The view
+// sorts nothing itself; it reports what the user does and shows the model's last sort as the
+// header's arrow (an ascending sort points up).
 class DeviceListView : public QTreeView {
     Q_OBJECT
 
@@ -32,6 +35,8 @@ public:
     int viewRow(int recordRow) const;
     // Makes the row of `recordRow` the view's current one; none when the row is hidden.
     void setCurrentRecord(int recordRow);
+    // The records of the selected rows, in the list's order.
+    QList<int> selectedRecords() const;
 
     // The model's column widths, scaled from their size at a six-pixel letter to this view's
     // font, and all alike further where a MAC address would not show whole. Done when the
@@ -42,10 +47,12 @@ public:
     QString toolTipFor(const QModelIndex& index) const;
 
 signals:
-    // A left click on a row, or the view's selection moved to a row (keyboard, right click).
-    // A click on the row already selected is reported as well. Rows here and below are
-    // records (recordRow), not view rows.
+    // A left click on a row, or the current row moved to a row (keyboard, right click) or
+    // became selected. A click on the row already selected is reported as well; selecting
+    // more rows (Ctrl+A) is not. Rows here and below are records (recordRow), not view rows.
     void rowClicked(int row);
+    // The set of selected rows changed.
+    void selectedRecordsChanged();
     // A click on a column's header; the view does not sort. The column is the
     // DeviceTableModel's, whichever columns a DeviceFilterModel between them passes.
     void headerClicked(int column);
@@ -67,6 +74,8 @@ protected:
 
 private:
     void onSelectionChanged(const QItemSelection& selected);
+    void onCurrentChanged(const QModelIndex& current);
+    void reportCurrent();
     void syncSortArrow();
     // The DeviceTableModel column shown as view column `column`, and back; -1 for none.
     int sourceColumn(int column) const;
@@ -83,6 +92,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     double m_widthScale = 1.0;  // of the model's nominal column widths, for this view's font
     bool m_pressing = false;
+    QPersistentModelIndex m_reported;  // the current row last reported by rowClicked
     bool m_menuKeyAnswered = false;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AddressPool.h"
 #include "engine/ConfigRun.h"
 #include "engine/Conflicts.h"
 #include "engine/DeviceTable.h"
@@ -26,6 +28,7 @@ class QPushButton;
 
 namespace netvane::ui {
 
+class AssignDialog;
 class DeviceFilterModel;
 class DeviceListView;
 class DeviceTableModel;
@@ -63,6 +66,8 @@ public slots:
     void enumerate();
     void sweep();
     void setIp();
+    // "Assi&gn...": addresses from a pool for the selected devices (ui/AssignDialog).
+    void assign();
     void about();
     // "Save list..." (Ctrl+S): asks for a file and writes the rows the list shows, in its order,
     // as `netvane-cli discover --csv` (or --json for a name ending in .json) prints them.
@@ -121,6 +126,13 @@ private:
     void onRestartFinished();
     void onLinkFailed();
 
+    // Assigning addresses from a pool.
+    void updateAssignButton();
+    void sendPlan(const std::vector<PoolChoice>& plan, const PoolSettings& pool);
+    void onBatchJobFinished(int job, ConfigResult result);
+    void onBatchFinished(int accepted, int total);
+    std::array<std::uint8_t, 6> firstAccepted() const;
+
     // The row menu and copying.
     void showRowMenu(int row, const QPoint& globalPos);
     void copyRow(int row);
@@ -147,6 +159,7 @@ private:
     QPushButton* m_enumerate = nullptr;
     QPushButton* m_sweep = nullptr;
     QPushButton* m_setIp = nullptr;
+    QPushButton* m_assign = nullptr;
     QPushButton* m_exit = nullptr;
     QPushButton* m_about = nullptr;
     StatusLine* m_status = nullptr;
@@ -174,6 +187,9 @@ private:
         IP_SETTINGS settings;
     };
     std::optional<PendingSend> m_pendingSend;
+    // The assign dialog while it is open, and the devices of the batch under way, by MAC.
+    QPointer<AssignDialog> m_assignDialog;
+    std::vector<std::array<std::uint8_t, 6>> m_batchMacs;
     std::unique_ptr<NeighbourProbe> m_systemProbe;
     NeighbourProbe* m_probe = nullptr;
 };

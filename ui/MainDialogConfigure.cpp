@@ -12,6 +12,7 @@
 #include "engine/StatusText.h"
 #include "engine/Text.h"
 #include "protocol/SetIp.h"
+#include "ui/AssignDialog.h"
 #include "ui/DeviceTableModel.h"
 #include "ui/NeighbourProbe.h"
 #include "ui/Prompt.h"
@@ -83,8 +84,11 @@ bool MainDialog::askNetworkFirst(int index, const IP_SETTINGS& settings) {
 }
 
 void MainDialog::onNeighbourAnswer(const NeighbourEntry& answer) {
-    if (!m_pendingSend)
+    if (!m_pendingSend) {
+        if (m_assignDialog)
+            m_assignDialog->neighbourAnswered(answer);
         return;
+    }
     const PendingSend pending = *m_pendingSend;
     m_pendingSend.reset();
     bool send = pending.index < m_table.m_nDeviceCount &&

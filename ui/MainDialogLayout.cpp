@@ -94,6 +94,10 @@ void MainDialog::buildLayout() {
     m_sweep = button("sweepButton", "S&weep...");
     m_setIp = button("setIpButton", "&Set IP");
     m_setIp->setEnabled(false);
+    m_assign = button("assignButton", "Assi&gn...");
+    m_assign->setEnabled(false);
+    m_assign->setToolTip(
+        QStringLiteral("Gives the selected devices consecutive addresses from a first address."));
     m_exit = button("exitButton", "E&xit");
     m_about = button("aboutButton", "&About");
     m_status = new StatusLine(this);
@@ -106,6 +110,7 @@ void MainDialog::buildLayout() {
     buttonsTop->addWidget(m_exit);
     buttonsTop->addWidget(m_about);
     buttonsTop->addStretch(1);
+    buttonsTop->addWidget(m_assign);
     buttonsTop->addWidget(m_sweep);
     buttonsTop->addWidget(m_enumerate);
 
@@ -164,6 +169,8 @@ void MainDialog::buildLayout() {
     connect(m_enumerate, &QPushButton::clicked, this, &MainDialog::enumerate);
     connect(m_sweep, &QPushButton::clicked, this, &MainDialog::sweep);
     connect(m_setIp, &QPushButton::clicked, this, &MainDialog::setIp);
+    connect(m_assign, &QPushButton::clicked, this, &MainDialog::assign);
+    connect(m_list, &DeviceListView::selectedRecordsChanged, this, &MainDialog::updateAssignButton);
     connect(m_exit, &QPushButton::clicked, this, [this] {
         if (!busy())
             accept();

@@ -24,6 +24,7 @@ void RunController::stop() {
     m_timer.cancel();
     m_discovery.reset();
     m_config.reset();
+    m_batch.reset();
     m_restart.reset();
     m_phase = Phase::Idle;
 }
@@ -57,6 +58,17 @@ void RunController::configure(const SetIpRequest& request, std::uint32_t deviceA
     step();
 }
 
+void RunController::configureBatch(const std::vector<std::pair<DEVICE_INFO, IP_SETTINGS>>& jobs) {
+    if (busy() || jobs.empty())
+        return;
+    m_phase = Phase::ConfiguringBatch;
+    m_batch.emplace();
+    for (const auto& [device, settings] : jobs)
+        m_batch->Add(device, settings);
+    m_batchReported.assign(jobs.size(), false);
+    step();
+}
+
 void RunController::onWake() {
     step();
 }
@@ -83,6 +95,13 @@ void RunController::step() {
             if (m_config->Finished())
                 return finish();
             m_timer.wakeAt(now + m_config->WaitRemaining(now));
+            return;
+        case Phase::ConfiguringBatch:
+            m_batch->OnTime(*this, now);
+            reportBatchJobs();
+            if (m_batch->Done())
+                return finish();
+            m_timer.wakeAt(now + m_batch->WaitRemaining(now));
             return;
         case Phase::Restarting:
             m_restart->advance(now, *this);
@@ -114,13 +133,46 @@ void RunController::finish() {
         emit configurationFinished(result, attempts);
         if (m_phase == Phase::Restarting)
             step();
+    } else if (ended == Phase::ConfiguringBatch) {
+        int accepted = 0;
+        for (const BatchJob& job : m_batch->Jobs())
+            accepted += job.Schedule.Result().Outcome == ConfigOutcome::Accepted ? 1 : 0;
+        const int total = static_cast<int>(m_batch->Jobs().size());
+        m_batch.reset();
+        if (accepted > 0) {
+            // The devices restart their network settings together: one progress for all.
+            m_phase = Phase::Restarting;
+            m_restart.emplace(m_timer.now());
+            m_restart->begin(*this);
+        }
+        emit batchFinished(accepted, total);
+        if (m_phase == Phase::Restarting)
+            step();
     } else if (ended == Phase::Restarting) {
         m_restart.reset();
         emit restartFinished();
     }
 }
 
+// Tells of the jobs that have ended since the last report, in the batch's order.
+void RunController::reportBatchJobs() {
+    const std::vector<BatchJob>& jobs = m_batch->Jobs();
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (m_batchReported[i] || !jobs[i].Schedule.Finished())
+            continue;
+        m_batchReported[i] = true;
+        emit batchJobFinished(static_cast<int>(i), jobs[i].Schedule.Result());
+    }
+}
+
 void RunController::onDatagram(const std::uint8_t* bytes, int length) {
+    // An acknowledgement for a device of the batch ends its job.
+    if (m_phase == Phase::ConfiguringBatch && m_batch && m_batch->OnDatagram(bytes, length)) {
+        reportBatchJobs();
+        if (m_batch->Done())
+            finish();
+        return;
+    }
     const IntakeOutcome outcome = IntakeDatagram(
         m_table, bytes, length, [] { return HostHasFullFunction(); },
         [](int, const DEVICE_INFO&) {});

@@ -8,7 +8,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/BatchConfig.h"
 #include "engine/ConfigRun.h"
 #include "engine/DeviceTable.h"
 #include "engine/DiscoveryRun.h"
@@ -44,7 +47,7 @@ public:
 class RunController : public QObject, private ITransport, private IRunSink {
     Q_OBJECT
 public:
-    enum class Phase { Idle, Passes, ClosingWait, Configuring, Restarting };
+    enum class Phase { Idle, Passes, ClosingWait, Configuring, ConfiguringBatch, Restarting };
 
     RunController(CDeviceTable& table, DatagramLink& link, RunTimer& timer,
                   QObject* parent = nullptr);
@@ -62,6 +65,9 @@ public:
     // Configures the selected record with `request`, sent to its `deviceAddress` on the third
     // attempt; after an accepted request the restart wait follows.
     void configure(const SetIpRequest& request, std::uint32_t deviceAddress);
+    // Configures several devices at once, each with its settings (devices with MACs of their
+    // own), at the batch's pace; when any accepted, the restart wait follows.
+    void configureBatch(const std::vector<std::pair<DEVICE_INFO, IP_SETTINGS>>& jobs);
     // Ends whatever runs, without signals (the window is going away).
     void stop();
 
@@ -78,6 +84,10 @@ signals:
     void passesDone();
     void discoveryFinished();
     void configurationFinished(netvane::ConfigResult result, int attempts);
+    // Job `job` of the batch (in the order given) has ended.
+    void batchJobFinished(int job, netvane::ConfigResult result);
+    // The batch has ended; the restart wait runs when `accepted` > 0.
+    void batchFinished(int accepted, int total);
     void restartStep(int step, int steps);
     void restartFinished();
     void linkFailed(const QString& error);
@@ -93,6 +103,7 @@ private:
     void onDatagram(const std::uint8_t* bytes, int length);
     void step();
     void finish();
+    void reportBatchJobs();
 
     CDeviceTable& m_table;
     DatagramLink& m_link;
@@ -104,6 +115,8 @@ private:
     bool m_newRunRequested = false;
     std::optional<DiscoverySchedule> m_discovery;
     std::optional<CConfigSchedule> m_config;
+    std::optional<CBatchConfig> m_batch;
+    std::vector<bool> m_batchReported;  // per job: batchJobFinished was emitted
     std::optional<RestartSchedule> m_restart;
 };
 

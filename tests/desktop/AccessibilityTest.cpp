@@ -82,6 +82,7 @@ const Expected kControls[] = {
     {"enumerateButton", "push button", "Enumerate", "", nullptr},
     {"sweepButton", "push button", "Sweep...", "", nullptr},
     {"setIpButton", "push button", "Set IP", "", nullptr},
+    {"assignButton", "push button", "Assign...", "", nullptr},
     {"exitButton", "push button", "Exit", "", nullptr},
     {"aboutButton", "push button", "About", "", nullptr},
     {"statusLine", "status bar", nullptr, "", nullptr},

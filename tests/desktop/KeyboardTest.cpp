@@ -11,6 +11,7 @@
 
 #include "tests/desktop/DesktopLan.h"
 #include "ui/AboutDialog.h"
+#include "ui/AssignDialog.h"
 #include "ui/SweepDialog.h"
 
 using namespace netvane;
@@ -89,6 +90,13 @@ TEST(Keyboard, EveryMnemonicPressesItsButton) {
              EXPECT_TRUE(sweep->isVisible());
              EXPECT_TRUE(k.lan.link.sent().empty());
          }},
+        {"Alt+G", Qt::Key_G, "assignButton",
+         [](Session& k) {
+             auto* assign = k.dlg.findChild<ui::AssignDialog*>();
+             ASSERT_NE(nullptr, assign);
+             EXPECT_TRUE(assign->isVisible());
+             EXPECT_TRUE(k.lan.link.sent().empty());
+         }},
         {"Alt+X", Qt::Key_X, "exitButton",
          [](Session& k) {
              EXPECT_TRUE(k.ended());
@@ -118,7 +126,8 @@ const char* const kTabOrder[] = {
     "ipv4Dns2Edit",     "ipv6DhcpRadio",    "ipv6StaticRadio",    "ipv6AddressEdit",
     "prefixLengthEdit", "ipv6GatewayEdit",  "ipv6DnsAutoRadio",   "ipv6DnsManualRadio",
     "ipv6Dns1Edit",     "ipv6Dns2Edit",     "enumerateButton",    "sweepButton",
-    "setIpButton",      "exitButton",       "aboutButton",        "filterEdit",
+    "setIpButton",      "assignButton",     "exitButton",         "aboutButton",
+    "filterEdit",
 };
 
 TEST(Keyboard, TabFollowsTheOrderTheControlsStandIn) {

@@ -37,6 +37,7 @@ TEST(Resizing, TheListGrowsAndEverythingElseKeepsItsDistanceToTheEdges) {
          {1, 0, 1, 0}},
         {"Sweep above it, alike", "sweepButton", {1, 0, 1, 0}},
         {"Set IP", "setIpButton", {1, 0, 1, 0}},
+        {"Assign above Sweep, alike", "assignButton", {1, 0, 1, 0}},
         {"progress bar widens with the list", "progressBar", {0, 1, 1, 0}},
         {"adapter box ends where the list ends: widens", "adapterCombo", {0, 1, 1, 0}},
         {"protocol box follows the bottom", "protocolCombo", {0, 0, 1, 0}},

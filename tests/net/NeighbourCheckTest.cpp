@@ -9,11 +9,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QTest>
+
 #include "net/NeighbourCheck.h"
 #include "tests/support/NetNs.h"
+#include "ui/NeighbourProbe.h"
 
 namespace netvane {
 namespace {
@@ -134,6 +139,57 @@ TEST_F(NeighbourCheckTest, AnOrdinaryUserCanAsk) {
         out += buffer;
     EXPECT_EQ(0, pclose(p)) << out;
     EXPECT_EQ("10.78.0.9 in-use 02:00:5e:78:00:02\n10.78.0.51 free\n", out);
+}
+
+// The window's probe, driven by the event loop, asking about several addresses at once: a host
+// that answers is told at once, the free address when the wait ends, each once; an answer's
+// handler that cancels ends the rest.
+TEST_F(NeighbourCheckTest, TheWindowsProbeAsksAboutSeveralAddressesAtOnce) {
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "netvane_net_netns_tests";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication* app = new QCoreApplication(argc, argv);
+        (void)app;
+    }
+    ui::SystemNeighbourProbe probe;
+    struct Told {
+        std::string address, answer;
+        double seconds;
+    };
+    std::vector<Told> told;
+    const auto start = std::chrono::steady_clock::now();
+    probe.onAnswer = [&](const NeighbourEntry& e) {
+        char text[16];
+        std::snprintf(text, sizeof text, "10.78.0.%u", e.Address & 0xFF);
+        told.push_back({text, Answer(e), SecondsSince(start)});
+    };
+    ASSERT_TRUE(probe.startAll(net.LocalInterface(),
+                               {Ip("10.78.0.51"), Ip("10.78.0.9"), Ip("10.78.0.77")}));
+    EXPECT_TRUE(told.empty());  // never from within startAll
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() >= 3; }, 5000));
+    QTest::qWait(300);
+    ASSERT_EQ(3u, told.size());
+    std::map<std::string, std::string> answers;
+    for (const Told& t : told)
+        answers[t.address] = t.answer;
+    EXPECT_EQ("free", answers["10.78.0.51"]);
+    EXPECT_EQ("in use 02:00:5e:78:00:02", answers["10.78.0.9"]);
+    EXPECT_EQ("in use 02:00:5e:78:00:77", answers["10.78.0.77"]);
+    EXPECT_EQ("10.78.0.51", told.back().address);  // the free one last, at the wait's end
+    EXPECT_GE(told.back().seconds, NeighbourCheck::kWaitMs / 1000.0 - 0.05);
+    EXPECT_LT(told.front().seconds, NeighbourCheck::kWaitMs / 1000.0);
+
+    // Cancelled at the first answer: nothing more follows.
+    told.clear();
+    probe.onAnswer = [&](const NeighbourEntry& e) {
+        told.push_back({"", Answer(e), 0});
+        probe.cancel();
+    };
+    ASSERT_TRUE(probe.startAll(net.LocalInterface(), {Ip("10.78.0.9"), Ip("10.78.0.77")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }, 5000));
+    QTest::qWait(1300);
+    EXPECT_EQ(1u, told.size());
 }
 
 TEST(NeighbourCheck, AnInterfaceThatIsNotThereCannotBeAsked) {

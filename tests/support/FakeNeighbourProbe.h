@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,33 +23,45 @@ public:
     };
 
     bool start(const std::string& interfaceName, std::uint32_t address) override {
-        asked.push_back({interfaceName, address});
-        if (!canAsk)
+        return startAll(interfaceName, {address});
+    }
+    // Each address is answered `delayMs` after the question, by `replies` or `reply`.
+    bool startAll(const std::string& interfaceName,
+                  const std::vector<std::uint32_t>& addresses) override {
+        for (std::uint32_t address : addresses)
+            asked.push_back({interfaceName, address});
+        if (!canAsk || addresses.empty())
             return false;
         const int generation = ++m_generation;
-        m_pending = true;
-        if (reply) {
-            NeighbourEntry entry = *reply;
+        m_outstanding = static_cast<int>(addresses.size());
+        for (std::uint32_t address : addresses) {
+            const auto particular = replies.find(address);
+            const std::optional<NeighbourEntry> what =
+                particular != replies.end() ? std::optional(particular->second) : reply;
+            if (!what)
+                continue;
+            NeighbourEntry entry = *what;
             entry.Address = address;
             m_time.scheduleIn(delayMs, [this, generation, entry] {
-                if (m_pending && generation == m_generation)
+                if (pending() && generation == m_generation)
                     answer(entry);
             });
         }
         return true;
     }
     void cancel() override {
-        m_pending = false;
+        m_outstanding = 0;
         ++cancels;
     }
 
-    // Answers the question under way now.
+    // Answers (one address of) the question under way now.
     void answer(const NeighbourEntry& entry) {
-        m_pending = false;
+        if (m_outstanding > 0)
+            --m_outstanding;
         if (onAnswer)
             onAnswer(entry);
     }
-    bool pending() const { return m_pending; }
+    bool pending() const { return m_outstanding > 0; }
 
     static NeighbourEntry InUse(const std::uint8_t (&mac)[6]) {
         NeighbourEntry e;
@@ -64,6 +77,8 @@ public:
 
     // What the network answers, `delayMs` after the question; none: the test answers itself.
     std::optional<NeighbourEntry> reply = Free();
+    // What the network answers for particular addresses, instead of `reply`.
+    std::map<std::uint32_t, NeighbourEntry> replies;
     std::uint64_t delayMs = 40;
     // False: the question cannot be asked (no such interface, no socket).
     bool canAsk = true;
@@ -73,7 +88,7 @@ public:
 
 private:
     VirtualTime& m_time;
-    bool m_pending = false;
+    int m_outstanding = 0;  // addresses of the question under way not answered yet
     int m_generation = 0;
 };
 

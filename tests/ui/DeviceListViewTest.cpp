@@ -15,6 +15,7 @@
 #include <QStyleOptionHeader>
 #include <QTest>
 #include <QToolTip>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -176,7 +177,7 @@ protected:
 TEST_F(DeviceListViewTest, AReportListOfTheModelsFourColumns) {
     EXPECT_EQ(view.objectName(), "deviceList");
     EXPECT_FALSE(view.rootIsDecorated());
-    EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(view.selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(view.isSortingEnabled());
@@ -277,6 +278,84 @@ TEST_F(DeviceListViewTest, KeysThatMoveTheSelectionReportTheNewRow) {
     clicked.clear();
     PressKey(Qt::Key_Down);
     EXPECT_TRUE(clicked.isEmpty());
+}
+
+// Ctrl- and Shift-clicks and Ctrl+A select several rows; the window's panel follows the current
+// row only, and selecting more rows reports no row.
+TEST_F(DeviceListViewTest, SeveralRowsAreSelectedWhileTheCurrentRowIsReported) {
+    WireAsTheWindowDoes();
+    AddDevices(6);
+    QSignalSpy clicked(&view, &DeviceListView::rowClicked);
+    QSignalSpy changed(&view, &DeviceListView::selectedRecordsChanged);
+    auto click = [this](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, modifiers,
+                          view.viewport()->mapTo(view.window(), CellCentre(row)));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<int> reported;  // rowClicked
+        QList<int> selected;        // in the list's order
+        int shown;
+    };
+    const Case cases[] = {
+        {"click", [&] { click(1, Qt::NoModifier); }, {1}, {1}, 1},
+        {"Ctrl-click adds", [&] { click(4, Qt::ControlModifier); }, {4}, {1, 4}, 4},
+        {"Shift-click adds the rows up to the last click",
+         [&] { click(2, Qt::ShiftModifier); },
+         {2},
+         {1, 2, 3, 4},
+         2},
+        {"Ctrl+A selects all, the panel stays",
+         [&] { PressKey(Qt::Key_A, Qt::ControlModifier); },
+         {},
+         {0, 1, 2, 3, 4, 5},
+         2},
+        {"Ctrl-click takes one out",
+         [&] { click(3, Qt::ControlModifier); },
+         {3},
+         {0, 1, 2, 4, 5},
+         3},
+        {"a plain click selects one again", [&] { click(0, Qt::NoModifier); }, {0}, {0}, 0},
+        {"Shift+Down", [&] { PressKey(Qt::Key_Down, Qt::ShiftModifier); }, {1}, {0, 1}, 1},
+        {"Down", [&] { PressKey(Qt::Key_Down); }, {2}, {2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicked.clear();
+        changed.clear();
+        c.act();
+        EXPECT_EQ(Rows(clicked), c.reported);
+        EXPECT_EQ(view.selectedRecords(), c.selected);
+        EXPECT_EQ(table.m_nSelected, c.shown);
+        EXPECT_FALSE(changed.isEmpty());
+    }
+}
+
+// One selected row is told by the shown record's highlight alone; several are all highlighted,
+// and one that keeps its own colour is framed.
+TEST_F(DeviceListViewTest, SeveralSelectedRowsArePaintedAsSelected) {
+    WireAsTheWindowDoes();
+    AddDevices(4);
+    SetStatus(2, STATUS_FAILED);
+    QApplication::setPalette(LightPalette());
+    ClickRow(0);
+    const QColor highlight = view.palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor base = view.palette().color(QPalette::Active, QPalette::Base);
+    EXPECT_EQ(MostCommon(CellPixels(0, 1)), highlight);
+    EXPECT_EQ(MostCommon(CellPixels(1, 1)), base);
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(MostCommon(CellPixels(0, 1)), highlight);
+    EXPECT_EQ(MostCommon(CellPixels(1, 1)), highlight);
+    EXPECT_EQ(MostCommon(CellPixels(3, 1)), highlight);
+    // The failed row stays red, with a frame in its text colour along its top edge.
+    const std::vector<QColor> failed = CellPixels(2, 1);
+    EXPECT_EQ(MostCommon(failed), QColor(255, 0, 0));
+    EXPECT_NE(failed.front(), QColor(255, 0, 0));
+    // Back to one row: the others are plain again.
+    ClickRow(3);
+    EXPECT_EQ(MostCommon(CellPixels(1, 1)), base);
+    EXPECT_EQ(MostCommon(CellPixels(3, 1)), highlight);
 }
 
 TEST_F(DeviceListViewTest, ARightClickSelectsTheRowAndAsksForItsMenu) {

@@ -110,6 +110,7 @@ const ControlCase kControls[] = {
     {"enumerateButton", "QPushButton", "&Enumerate", true, true},
     {"sweepButton", "QPushButton", "S&weep...", true, true},
     {"setIpButton", "QPushButton", "&Set IP", false, true},
+    {"assignButton", "QPushButton", "Assi&gn...", false, true},
     {"exitButton", "QPushButton", "E&xit", true, true},
     {"aboutButton", "QPushButton", "&About", true, true},
     // Above the list, so the chain from the list reaches it last.

@@ -3,6 +3,8 @@
 // same controls once both trees are flattened to their named controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <cstdlib>
 #include <fstream>
@@ -402,6 +404,23 @@ const Deviation kDeviations[] = {
          filter.role = "text";
          filter.name = "Filter";
          e.insert(e.begin() + list, filter);
+         return 1;
+     }},
+    {"an \"Assign...\" button follows \"Set IP\"",
+     "it gives the selected devices addresses from a pool; the old window had none. It is enabled "
+     "while the list is and has rows (after a discovery the first row is selected)",
+     [](Entries& e) {
+         const int setIp = Find(e, "push button", "Set IP");
+         const int list = Find(e, "tree", "Device list:");
+         if (setIp < 0 || list < 0)
+             return 0;
+         Entry assign;
+         assign.role = "push button";
+         assign.name = "Assign...";
+         assign.enabled = e[list].enabled && std::any_of(e.begin(), e.end(), [](const Entry& x) {
+                              return x.role == "tree item";
+                          });
+         e.insert(e.begin() + setIp + 1, assign);
          return 1;
      }},
     {"after a failed configuration the panel keeps the address typed (10.0.0.33 for dev23)",
