@@ -128,6 +128,7 @@ private:
 
     // Assigning addresses from a pool.
     void updateAssignButton();
+    QList<int> assignRows() const;
     void sendPlan(const std::vector<PoolChoice>& plan, const PoolSettings& pool);
     void onBatchJobFinished(int job, ConfigResult result);
     void onBatchFinished(int accepted, int total);

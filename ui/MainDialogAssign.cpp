@@ -16,14 +16,22 @@
 
 namespace netvane::ui {
 
+// The selected rows; with none (the list keeps no selection after a sort), the row shown.
+QList<int> MainDialog::assignRows() const {
+    QList<int> rows = m_list->selectedRecords();
+    if (rows.isEmpty() && m_table.m_nSelected >= 0 && m_table.m_nSelected < m_table.m_nDeviceCount)
+        rows << m_table.m_nSelected;
+    return rows;
+}
+
 void MainDialog::updateAssignButton() {
-    m_assign->setEnabled(m_list->isEnabled() && !busy() && !m_list->selectedRecords().isEmpty());
+    m_assign->setEnabled(m_list->isEnabled() && !busy() && !assignRows().isEmpty());
 }
 
 void MainDialog::assign() {
     if (busy() || m_assignDialog)
         return;
-    const QList<int> rows = m_list->selectedRecords();
+    const QList<int> rows = assignRows();
     if (rows.isEmpty())
         return;
     std::vector<DEVICE_INFO> devices(m_table.m_Devices, m_table.m_Devices + m_table.m_nDeviceCount);

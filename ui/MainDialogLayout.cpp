@@ -193,6 +193,7 @@ void MainDialog::buildLayout() {
         // The record now in the first row becomes the shown one; the list keeps no selection
         // of its own after a sort, as a list built anew.
         showDevice(m_list->recordRow(0));
+        updateAssignButton();
     });
     connect(m_filter, &QLineEdit::textChanged, this, &MainDialog::filterChanged);
     auto* find = new QShortcut(QKeySequence::Find, this);

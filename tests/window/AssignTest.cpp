@@ -22,6 +22,7 @@
 #include "tests/window/WindowInput.h"
 #include "ui/AssignDialog.h"
 #include "ui/DeviceListView.h"
+#include "ui/DeviceTableModel.h"
 #include "ui/MainDialog.h"
 
 using namespace netvane;
@@ -226,6 +227,25 @@ TEST_F(Assign, CancelSendsNothing) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(0, dlg.table().m_Devices[i].Status & (STATUS_CONFIGURED | STATUS_FAILED)) << i;
     EXPECT_TRUE(isEnabled(dlg, "assignButton"));
+}
+
+// A sort leaves the list without a selection of its own; the row it shows is the one Assign takes.
+TEST_F(Assign, AfterASortTheShownRowIsTaken) {
+    for (int i = 1; i <= 3; ++i)
+        lan.devices.Add(Device(i));
+    Start();
+    SelectAll();
+    ASSERT_TRUE(clickHeader(dlg, "deviceList", ui::DeviceTableModel::MacColumn));
+    ASSERT_TRUE(List()->selectedRecords().isEmpty());
+    ASSERT_GE(dlg.table().m_nSelected, 0);
+    EXPECT_TRUE(isEnabled(dlg, "assignButton"));
+    ui::AssignDialog* box = OpenAssign();
+    ASSERT_NE(nullptr, box);
+    const auto rows = Preview(box);
+    ASSERT_EQ(1u, rows.size());
+    const DEVICE_INFO& shown = dlg.table().m_Devices[dlg.table().m_nSelected];
+    EXPECT_EQ(reinterpret_cast<const char*>(shown.Name), rows[0][0]);
+    ASSERT_TRUE(clickButton(*box, "cancelButton"));
 }
 
 // A locked device is listed as left out and not sent to; a device that refuses turns red, the
