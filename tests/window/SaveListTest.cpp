@@ -64,12 +64,13 @@ protected:
         lan.devices.Add(Device(KIND_B4, 0x24, 20, ""));
         lan.devices.Add(Device(KIND_A, 0x35, 1, "camera yard"));
         lan.devices.Add(Device(KIND_B6, 0x46, 46, "=camera, printer"));
-        ui::setSaveFileChooser([this](QWidget* parent, std::function<void(const QString&)> done) {
-            ++asked;
-            EXPECT_EQ(&dlg, parent);
-            if (!answer.empty())
-                done(QString::fromStdString(answer));
-        });
+        ui::setSaveFileChooser(
+            [this](QWidget* parent, const std::function<void(const QString&)>& done) {
+                ++asked;
+                EXPECT_EQ(&dlg, parent);
+                if (!answer.empty())
+                    done(QString::fromStdString(answer));
+            });
         showWindow(dlg);
         dlg.start();
         ASSERT_TRUE(lan.time.runWhile([this] { return dlg.busy(); }));
