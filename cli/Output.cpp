@@ -50,18 +50,6 @@ std::string table(std::vector<std::vector<std::string>> rows) {
     return out;
 }
 
-std::vector<std::string> conflictNames(const std::vector<DeviceConflicts>& conflicts,
-                                       std::size_t i) {
-    return i < conflicts.size() ? ConflictNames(conflicts[i]) : std::vector<std::string>();
-}
-
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-    std::string out;
-    for (const std::string& p : parts)
-        out += (out.empty() ? "" : separator) + p;
-    return out;
-}
-
 std::string valueText(const QJsonValue& v) {
     if (v.isBool())
         return v.toBool() ? "true" : "false";
@@ -108,11 +96,11 @@ std::string DevicesTable(const std::vector<DEVICE_INFO>& devices,
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const DEVICE_INFO& d = devices[i];
         rows.push_back(
-            {NameCellText(d), ModelCellText(d), MacCellText(d), IpCellText(d), KindText(d)});
+            {NameCellText(d), ModelCellText(d), MacCellText(d), IpCellText(d), KindCellText(d)});
         if (!adapterOf.empty())
             rows.back().push_back(adapterOf.at(i));
         if (anyConflict)
-            rows.back().push_back(joined(conflictNames(conflicts, i), ", "));
+            rows.back().push_back(i < conflicts.size() ? ConflictsCellText(conflicts[i]) : "");
     }
     return table(rows);
 }

@@ -114,7 +114,7 @@ std::string IpCellText(const DEVICE_INFO& device) {
     return cell;
 }
 
-std::string KindCellText(const DEVICE_INFO& device) {
+const char* KindName(const DEVICE_INFO& device) {
     switch (device.Kind) {
         case KIND_B4:
             return "B4";
@@ -123,6 +123,10 @@ std::string KindCellText(const DEVICE_INFO& device) {
         default:
             return "B6";
     }
+}
+
+std::string KindCellText(const DEVICE_INFO& device) {
+    return KindName(device);
 }
 
 std::string MaskCellText(const DEVICE_INFO& device) {

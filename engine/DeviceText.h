@@ -23,7 +23,8 @@ std::string ModelCellText(const DEVICE_INFO& device);
 std::string MacCellText(const DEVICE_INFO& device);  // "0a-1b-2c-3d-4e-5f"
 std::string IpCellText(const DEVICE_INFO& device);   // "192.168.1.20" or "192.168.1.20 (fe80::1)"
 // The columns the list shows on request, in the command line's words.
-std::string KindCellText(const DEVICE_INFO& device);     // "B4", "B6" or "A"
+const char* KindName(const DEVICE_INFO& device);         // "B4", "B6" or "A"
+std::string KindCellText(const DEVICE_INFO& device);     // the same
 std::string MaskCellText(const DEVICE_INFO& device);     // "255.255.255.0"
 std::string GatewayCellText(const DEVICE_INFO& device);  // "192.168.1.1"
 std::string DhcpCellText(const DEVICE_INFO& device);     // "yes" or "no"

@@ -117,14 +117,7 @@ std::string JsonText(const QJsonObject& o) {
 }
 
 const char* KindText(const DEVICE_INFO& device) {
-    switch (device.Kind) {
-        case KIND_B4:
-            return "B4";
-        case KIND_A:
-            return "A";
-        default:
-            return "B6";
-    }
+    return KindName(device);
 }
 
 std::string DevicesJson(const AdapterInfo& adapter, const std::vector<DEVICE_INFO>& devices,

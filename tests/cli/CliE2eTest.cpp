@@ -22,42 +22,13 @@
 #include "engine/SettingsCheck.h"
 #include "engine/SettingsPanelModel.h"
 #include "protocol/SetIp.h"
+#include "tests/cli/CliRun.h"
 #include "tests/e2e/E2eSupport.h"
 
 using namespace netvane;
 using namespace netvane::testing;
 
 namespace {
-
-struct CliResult {
-    int Code = -1;
-    std::string Out, Err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// `stdoutTo` replaces the capture of standard output (">/dev/full", ">&-").
-CliResult RunCli(const std::string& args, const std::string& stdoutTo = "") {
-    const std::string out = "/tmp/nvcli-out-" + std::to_string(getpid());
-    const std::string err = "/tmp/nvcli-err-" + std::to_string(getpid());
-    std::ofstream(out).close();
-    const int rc =
-        std::system((std::string(NETVANE_CLI_PATH) + " " + args + " " +
-                     (stdoutTo.empty() ? ">" + out : stdoutTo) + " 2>" + err + " </dev/null")
-                        .c_str());
-    CliResult r;
-    r.Code = rc == -1 ? -1 : WEXITSTATUS(rc);
-    r.Out = slurp(out);
-    r.Err = slurp(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
 
 std::string Sorted(const std::string& text) {
     std::vector<std::string> lines;
@@ -88,9 +59,6 @@ std::string PayloadIs(const std::vector<std::uint8_t>& payload) {
     }
     return filter;
 }
-
-// Configuration requests are longer than the 5-byte discovery requests.
-const char* kConfigFilter = "udp and dst port (18768 or 22848) and udp[4:2] > 13";
 
 const char* kThreeKinds = R"(
 [device]
@@ -957,7 +925,7 @@ std::string SchemaErrors(const std::string& schema, const std::string& document)
         std::system(("/usr/bin/python3 " NETVANE_SOURCE_DIR "/scripts/validate-json.py " + schema +
                      " " + path + " 2>" + err)
                         .c_str());
-    std::string errors = slurp(err);
+    std::string errors = Slurp(err);
     std::remove(path.c_str());
     std::remove(err.c_str());
     if (rc != 0 && errors.empty())
@@ -1254,8 +1222,8 @@ public:
         std::remove(m_out.c_str());
         std::remove(m_err.c_str());
     }
-    std::string Out() const { return slurp(m_out); }
-    std::string Err() const { return slurp(m_err); }
+    std::string Out() const { return Slurp(m_out); }
+    std::string Err() const { return Slurp(m_err); }
 
     // Waits (generously: the machine may be loaded) until standard output holds `text`.
     bool WaitFor(const std::string& text, int seconds = 60) {
@@ -1295,26 +1263,6 @@ private:
     double m_cpuSeconds = -1;
     std::string m_out, m_err;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// "2026-12-16T14:05:51Z"
-bool IsIsoTime(const std::string& t) {
-    if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
-        t[16] != ':' || t[19] != 'Z')
-        return false;
-    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
-        if (t[i] < '0' || t[i] > '9')
-            return false;
-    }
-    return true;
-}
 
 const char* kWatched = R"(
 [device]

@@ -11,46 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/CliRun.h"
 #include "tests/e2e/E2eSupport.h"
 
 using namespace netvane::testing;
 
 namespace {
-
-struct CliResult {
-    int Code = -1;
-    std::string Out, Err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-CliResult RunCli(const std::string& args) {
-    const std::string out = "/tmp/nvplan-out-" + std::to_string(getpid());
-    const std::string err = "/tmp/nvplan-err-" + std::to_string(getpid());
-    const int rc = std::system(
-        (std::string(NETVANE_CLI_PATH) + " " + args + " >" + out + " 2>" + err + " </dev/null")
-            .c_str());
-    CliResult r;
-    r.Code = rc == -1 ? -1 : WEXITSTATUS(rc);
-    r.Out = slurp(out);
-    r.Err = slurp(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // The cells of a CSV line; a quoted cell may hold commas and "" for a quote.
 std::vector<std::string> Cells(const std::string& line) {
@@ -85,17 +51,6 @@ std::string ReportCell(const std::string& report, const std::string& mac,
     }
     return "<no row>";
 }
-
-bool IsIsoTime(const std::string& t) {
-    int y, mo, d, h, mi, s;
-    char z = 0;
-    return t.size() == 20 &&
-           std::sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &z) == 7 &&
-           z == 'Z';
-}
-
-// Configuration requests are longer than the 5-byte discovery requests.
-const char* kConfigFilter = "udp and dst port (18768 or 22848) and udp[4:2] > 13";
 
 // One device of each kind and mode: fixed with a gateway, by DHCP with automatic DNS and IPv6,
 // fixed IPv4 and IPv6 with DNS by hand, the Auto mode, family A.
@@ -201,7 +156,7 @@ TEST_F(CliPlans, ThePlanOfTheDevicesAsTheyAreChangesNothing) {
         EXPECT_EQ(kUnchanged, sorted);
         EXPECT_EQ(0, capture.Count(kConfigFilter));
     }
-    const std::string written = slurp(report);
+    const std::string written = Slurp(report);
     ASSERT_EQ(6u, Lines(written).size()) << written;
     EXPECT_EQ("unchanged", ReportCell(written, "02:00:00:00:00:33", "outcome"));
     EXPECT_EQ("", ReportCell(written, "02:00:00:00:00:33", "confirmed"));
@@ -250,7 +205,7 @@ ack = refuse
     const std::string report = File("apply.csv");
     const CliResult apply = RunCli("apply " + plan + " --report " + report + If());
     EXPECT_EQ(1, apply.Code) << apply.Err;  // one device was not found
-    const std::string written = slurp(report);
+    const std::string written = Slurp(report);
     ASSERT_EQ(4u, Lines(written).size()) << written;
     struct Row {
         const char* mac;
@@ -298,7 +253,7 @@ ack = refuse
     const CliResult set = RunCli("set 02:00:00:00:00:43 --ip 10.42.0.143 --mask 255.255.255.0" +
                                  std::string(" --report ") + setReport + If());
     EXPECT_EQ(3, set.Code) << set.Err;
-    const std::string refused = slurp(setReport);
+    const std::string refused = Slurp(setReport);
     ASSERT_EQ(2u, Lines(refused).size()) << refused;
     EXPECT_EQ("refused", ReportCell(refused, "02:00:00:00:00:43", "outcome"));
     EXPECT_EQ("no", ReportCell(refused, "02:00:00:00:00:43", "confirmed"));
